@@ -33,10 +33,10 @@
 namespace propwash {
 namespace {
 
-constexpr float kAltitude = 3000;    // m, far from any ground
-constexpr float kSpeed = 100;        // m/s, about the bomber's cruise
-constexpr float kSpacing = 60;       // m between aircraft: their 16 m bubbles never overlap
-constexpr int kResetEvery = 100;     // steps: 2 s of flight before the aircraft are put back
+constexpr float kAltitude = 3000;  // m, far from any ground
+constexpr float kSpeed = 100;      // m/s, about the bomber's cruise
+constexpr float kSpacing = 60;     // m between aircraft: their 16 m bubbles never overlap
+constexpr int kResetEvery = 100;   // steps: 2 s of flight before the aircraft are put back
 
 using Clock = std::chrono::steady_clock;
 

@@ -25,7 +25,8 @@ struct Channel {
         assets.LoadScene(scene, "channel");
         tool = scene.Find("Game")->Get<MapTool>();
         Random r(1);
-        for (int i = 0; i < 4096; ++i) points.push_back({r.Range(-14000.0f, 14000.0f), 1500, r.Range(-14000.0f, 14000.0f)});
+        for (int i = 0; i < 4096; ++i)
+            points.push_back({r.Range(-14000.0f, 14000.0f), 1500, r.Range(-14000.0f, 14000.0f)});
     }
     static Channel& Get() {
         static Channel c;

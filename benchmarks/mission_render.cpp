@@ -96,7 +96,8 @@ void BM_MissionFrame(benchmark::State& state) {
             triangles += double(stats.triangles);
             ++frames;
         }
-        frameTime = std::chrono::duration<double>(WallClock::now() - start).count() / double(std::max<int64_t>(frames, 1));
+        frameTime =
+            std::chrono::duration<double>(WallClock::now() - start).count() / double(std::max<int64_t>(frames, 1));
         drawCalls /= double(std::max<int64_t>(frames, 1));
         triangles /= double(std::max<int64_t>(frames, 1));
         std::filesystem::remove(options.mission);

@@ -19,9 +19,9 @@
 namespace propwash {
 namespace {
 
-constexpr int kGrid = 257;        // grid points a side
-constexpr float kCell = 4;        // m: a 1 km square
-constexpr int kRedropEvery = 150; // steps: 3 s, long enough for most bodies to land
+constexpr int kGrid = 257;         // grid points a side
+constexpr float kCell = 4;         // m: a 1 km square
+constexpr int kRedropEvery = 150;  // steps: 3 s, long enough for most bodies to land
 
 float Terrain(int ix, int iz) {
     return 6 * std::sin(0.05f * float(ix)) * std::cos(0.043f * float(iz)) + 1.5f * std::sin(0.31f * float(ix + iz));
@@ -58,9 +58,12 @@ std::vector<Drop> AddBodies(Scene& scene, int count, bool boxesOnly = false) {
         Vec3 p{x, ground + (i < count / 2 ? 1.5f : rng.Range(10.0f, 20.0f)), z};
         GameObject* o = scene.Create("Body");
         o->transform().SetPosition(p);
-        if (boxesOnly || i % 3 == 0) o->Add<BoxCollider>()->size = {1, 0.6f, 2};
-        else if (i % 3 == 1) o->Add<SphereCollider>()->radius = 0.5f;
-        else o->Add<CapsuleCollider>()->height = 1.6f;
+        if (boxesOnly || i % 3 == 0)
+            o->Add<BoxCollider>()->size = {1, 0.6f, 2};
+        else if (i % 3 == 1)
+            o->Add<SphereCollider>()->radius = 0.5f;
+        else
+            o->Add<CapsuleCollider>()->height = 1.6f;
         auto* body = o->Add<RigidBody>();
         body->mass = 50;
         body->sleepThreshold = 0;

@@ -18,10 +18,10 @@ namespace {
 
 using propwash::HeightGrid;
 
-constexpr double kExtent = 30000;    // m, side of the square map
-constexpr double kSpacing = 30;      // m between grid points
-constexpr double kMaxHeight = 600;   // m, top of the 16-bit range
-constexpr double kOrigin = -15000;   // m, world x and z of the grid's first point
+constexpr double kExtent = 30000;   // m, side of the square map
+constexpr double kSpacing = 30;     // m between grid points
+constexpr double kMaxHeight = 600;  // m, top of the 16-bit range
+constexpr double kOrigin = -15000;  // m, world x and z of the grid's first point
 
 double Hash(int x, int z, int seed) {
     uint32_t h = uint32_t(x) * 374761393u + uint32_t(z) * 668265263u + uint32_t(seed) * 2246822519u;
@@ -64,7 +64,7 @@ constexpr Field kFields[] = {{2500, -6000, 1400, 28}, {8500, 4000, 1300, 46}, {-
 double TerrainHeight(double x, double z) {
     // The coast winds north-south about x = -6 km.
     double coast = -6000 + 1800 * std::sin(z / 4300.0) + 900 * (Fbm(z / 3000.0, 0.5, 3, 11) - 0.5) * 2;
-    double inland = x - coast;  // m east of the shoreline
+    double inland = x - coast;             // m east of the shoreline
     if (inland < 0) return inland * 0.03;  // sea bed: below sea level reads 0
     // Beach, then a rise to rolling farmland; cliffs where the noise says so.
     // Both reach the same plateau height, a cliff within 60 m, a beach over 600 m.

@@ -25,10 +25,10 @@ public:
     float halfSize() const { return halfSize_; }
 
     // Authored.
-    float reach = 0;           ///< m past the viewer the sheet reaches; 0: 10% past the view range
-    float snap = 250;          ///< m, the sheet moves in steps of this
+    float reach = 0;                          ///< m past the viewer the sheet reaches; 0: 10% past the view range
+    float snap = 250;                         ///< m, the sheet moves in steps of this
     Color color{0.06f, 0.20f, 0.30f, 0.85f};  ///< used when no material is given
-    MaterialRef material;      ///< none: content/render/sea, or a plain translucent one of `color`
+    MaterialRef material;                     ///< none: content/render/sea, or a plain translucent one of `color`
 
 private:
     ViewCamera camera_;

@@ -56,7 +56,7 @@ EnvironmentSettings Sky::EnvironmentAt(float hour, float viewRange) const {
 Light& Sky::SunLight() {
     if (Light* l = sun_.get()) return *l;
     GameObject* o = gameObject().transform().Find("Sun") ? &gameObject().transform().Find("Sun")->gameObject()
-                                                          : scene().Create("Sun", &gameObject());
+                                                         : scene().Create("Sun", &gameObject());
     Light* l = o->Get<Light>();
     if (!l) l = o->Add<Light>();
     sun_ = l;
@@ -69,7 +69,8 @@ void Sky::Apply(float hour, float viewRange) {
         hour = 12;
     }
     if (!std::isfinite(viewRange) || viewRange <= 0) {
-        Log::Warning(Cat(gameObject().Path(), ": view range ", viewRange, " m is not usable, using ", defaultViewRange));
+        Log::Warning(
+            Cat(gameObject().Path(), ": view range ", viewRange, " m is not usable, using ", defaultViewRange));
         viewRange = defaultViewRange;
     }
     hour_ = std::fmod(std::fmod(hour, 24.0f) + 24.0f, 24.0f);

@@ -40,8 +40,8 @@ public:
     Light* sun() const;
 
     // Authored.
-    float noonElevation = 55;     ///< degrees, the sun's height at noon
-    float hazeFraction = 0.3f;    ///< haze starts at this share of the view range
+    float noonElevation = 55;   ///< degrees, the sun's height at noon
+    float hazeFraction = 0.3f;  ///< haze starts at this share of the view range
     Color dayZenith{0.20f, 0.40f, 0.78f};
     Color dayHorizon{0.68f, 0.78f, 0.90f};
     Color duskHorizon{0.95f, 0.50f, 0.28f};

@@ -93,7 +93,8 @@ bool TerrainRenderer::Build() {
     const MapTerrain* terrain = gameObject().Get<MapTerrain>();
     const MapData* data = terrain ? terrain->mapData.get() : nullptr;
     const MapTool* tool = terrain ? terrain->mapTool.get() : nullptr;
-    if (const GameManager* gm = GameManager::gm.get(); !data && gm && &gm->scene() == &scene()) data = gm->mapData.get();
+    if (const GameManager* gm = GameManager::gm.get(); !data && gm && &gm->scene() == &scene())
+        data = gm->mapData.get();
     if (const MapTool* t = GameManager::map.get(); !tool && t && &t->scene() == &scene()) tool = t;
     if (!data || !tool || data->heightMap.grid.empty() || !(tool->spaceBetweenPoints > 0)) {
         Log::Error(gameObject().Path() + ": the terrain renderer needs map data with a height grid and a map tool");
@@ -110,8 +111,7 @@ bool TerrainRenderer::Build() {
     xLength_ = grid_->xLength;
     zLength_ = grid_->zLength;
     winter_ = ReadSettingNumber(scene().services().settings, "Winter", 0) == 1;
-    if (!material)
-        material = DefaultMaterial(scene(), "render/terrain", Material{.name = "terrain", .floats = {}});
+    if (!material) material = DefaultMaterial(scene(), "render/terrain", Material{.name = "terrain", .floats = {}});
 
     colors_.resize(std::size_t(xLength_) * std::size_t(zLength_));
     for (int i = 0; i < xLength_; ++i)

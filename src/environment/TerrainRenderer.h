@@ -19,11 +19,11 @@
 #include <array>
 #include <vector>
 
+#include "environment/ViewCamera.h"
 #include "platform/core/Component.h"
 #include "platform/render/Color.h"
 #include "platform/render/MaterialAsset.h"
 #include "platform/render/Mesh.h"
-#include "environment/ViewCamera.h"
 
 namespace propwash {
 
@@ -41,10 +41,10 @@ struct TerrainPalette {
     Color grass{0.30f, 0.45f, 0.20f};
     Color rock{0.45f, 0.42f, 0.38f};
     Color snow{0.92f, 0.93f, 0.96f};
-    float sandHeight = 4;       ///< m, sand up to here, blending into grass over as much again
-    float snowHeight = 450;     ///< m, snow from here up, blending in over 50 m
-    float rockSlope = 30;       ///< degrees, ground steeper than this turns to rock (blended over 10)
-    float winterRockSlope = 45; ///< degrees, in winter only ground steeper than this stays bare
+    float sandHeight = 4;        ///< m, sand up to here, blending into grass over as much again
+    float snowHeight = 450;      ///< m, snow from here up, blending in over 50 m
+    float rockSlope = 30;        ///< degrees, ground steeper than this turns to rock (blended over 10)
+    float winterRockSlope = 45;  ///< degrees, in winter only ground steeper than this stays bare
 };
 
 class TerrainRenderer final : public Component {
@@ -53,8 +53,8 @@ public:
     static constexpr int levelCount = 4;
 
     struct Chunk {
-        int i0 = 0, i1 = 0;  ///< first and last grid row (x) covered, inclusive
-        int j0 = 0, j1 = 0;  ///< first and last grid entry (z) covered, inclusive
+        int i0 = 0, i1 = 0;                  ///< first and last grid row (x) covered, inclusive
+        int j0 = 0, j1 = 0;                  ///< first and last grid entry (z) covered, inclusive
         float minHeight = 0, maxHeight = 0;  ///< m, of its grid points
         float skirtDepth = 1;                ///< m its skirts hang below its edges
         int level = -1;                      ///< the level drawn; -1 before the first pass
@@ -96,12 +96,12 @@ public:
     bool winter() const { return winter_; }
 
     // Authored.
-    int chunkCells = 64;          ///< cells per chunk side
-    float lodDistance = 2500;     ///< m: level 1 from here, each next level from twice as far
-    float lodHysteresis = 1.1f;   ///< a chunk goes coarser only this factor past the distance
-    int buildsPerFrame = 4;       ///< meshes the frame pass may build
+    int chunkCells = 64;         ///< cells per chunk side
+    float lodDistance = 2500;    ///< m: level 1 from here, each next level from twice as far
+    float lodHysteresis = 1.1f;  ///< a chunk goes coarser only this factor past the distance
+    int buildsPerFrame = 4;      ///< meshes the frame pass may build
     TerrainPalette palette;
-    MaterialRef material;         ///< none: content/render/terrain, or a plain vertex-coloured one
+    MaterialRef material;  ///< none: content/render/terrain, or a plain vertex-coloured one
 
 private:
     float Height(int i, int j) const;
@@ -111,9 +111,9 @@ private:
 
     ViewCamera camera_;
     const HeightGrid* grid_ = nullptr;
-    float maxCode_ = 0;        ///< the map's maxHeight, m
-    float spacing_ = 0;        ///< m between grid points
-    Vec3 origin_;              ///< m, world position of grid point (0, 0)
+    float maxCode_ = 0;  ///< the map's maxHeight, m
+    float spacing_ = 0;  ///< m between grid points
+    Vec3 origin_;        ///< m, world position of grid point (0, 0)
     int xLength_ = 0, zLength_ = 0;
     bool winter_ = false;
     std::vector<Color> colors_;  ///< per grid point, row-major like the grid

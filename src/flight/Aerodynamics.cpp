@@ -5,9 +5,7 @@
 
 namespace propwash {
 
-float Aerodynamics::GetTemperature(float alt, float sealLvlTemp) {
-    return sealLvlTemp - temperatureLapseRate * alt;
-}
+float Aerodynamics::GetTemperature(float alt, float sealLvlTemp) { return sealLvlTemp - temperatureLapseRate * alt; }
 
 float Aerodynamics::GetPressure(float alt, float seaLvlTemp) {
     float base = 1.0f + (-temperatureLapseRate / (seaLvlTemp + kelvin)) * alt;

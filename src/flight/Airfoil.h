@@ -28,12 +28,12 @@ struct Subdivision {
     void Reflect(Fields& f);
 
     ControlAffected control = ControlAffected::None;  ///< the aileron or the flaps act on this strip
-    bool slatAffected = false;  ///< authoring only
-    float area = 0;             ///< m² (computed)
-    float chord = 0;            ///< m (computed)
-    float csFraction = 0;       ///< aileron chord / strip chord (computed)
-    float csFractionSqrt = 0;   ///< √csFraction (computed)
-    Quadrangle quad;            ///< authoring only
+    bool slatAffected = false;                        ///< authoring only
+    float area = 0;                                   ///< m² (computed)
+    float chord = 0;                                  ///< m (computed)
+    float csFraction = 0;                             ///< aileron chord / strip chord (computed)
+    float csFractionSqrt = 0;                         ///< √csFraction (computed)
+    Quadrangle quad;                                  ///< authoring only
 };
 
 class Airfoil : public Airframe {
@@ -63,20 +63,20 @@ public:
     Ref<Airfoil> parent;                     ///< the section inboard (computed; empty for the root)
     Ref<Airfoil> child;                      ///< the section outboard (computed; empty for the tip)
     Ref<Airfoil> root;                       ///< the chain's root (computed)
-    Ref<GameObject> tr;                      ///< shape: inactive child "<name> Shape"; scale x span (m), z root chord (m)
-    float angle = 0;                         ///< degrees, sweep of the quarter-chord line; positive moves the tip forward
-    float tipWidth = 100;                    ///< % of the section's root chord at its tip
-    float totalArea = 0;                     ///< m², all sections of this wing (computed)
-    std::vector<Vec3> subPos;                ///< m, strip centres in the shape's axes (computed)
-    float subX = 0;                          ///< m, span width of one strip (computed)
-    Quadrangle mainQuad;                     ///< authoring only
-    float controlSpeed = 5;                  ///< aileron rate, control-state units per second
-    float controlState = 0;                  ///< current aileron command, -1..1, rate limited
-    float flapInput = 0;                     ///< flap position 0..1
-    Ref<ControlSurface> controlSurface;      ///< the aileron, shared from the root
-    std::vector<Ref<Flap>> flaps;            ///< the flaps, shared from the root
-    float flapsTotalArea = 0;                ///< m², authoring only
-    float flapsTotalMass = 0;                ///< kg, authoring only
+    Ref<GameObject> tr;                  ///< shape: inactive child "<name> Shape"; scale x span (m), z root chord (m)
+    float angle = 0;                     ///< degrees, sweep of the quarter-chord line; positive moves the tip forward
+    float tipWidth = 100;                ///< % of the section's root chord at its tip
+    float totalArea = 0;                 ///< m², all sections of this wing (computed)
+    std::vector<Vec3> subPos;            ///< m, strip centres in the shape's axes (computed)
+    float subX = 0;                      ///< m, span width of one strip (computed)
+    Quadrangle mainQuad;                 ///< authoring only
+    float controlSpeed = 5;              ///< aileron rate, control-state units per second
+    float controlState = 0;              ///< current aileron command, -1..1, rate limited
+    float flapInput = 0;                 ///< flap position 0..1
+    Ref<ControlSurface> controlSurface;  ///< the aileron, shared from the root
+    std::vector<Ref<Flap>> flaps;        ///< the flaps, shared from the root
+    float flapsTotalArea = 0;            ///< m², authoring only
+    float flapsTotalMass = 0;            ///< kg, authoring only
 
 private:
     float wingSpan = 10;  ///< m, the aircraft's full span

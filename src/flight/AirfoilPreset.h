@@ -41,7 +41,7 @@ public:
     Curve dragCurve = FlatCurve();              ///< drag coefficient by angle of attack, degrees
     Curve liftCurveFlaps = FlatCurve();         ///< lift coefficient with flaps fully lowered
     Curve dragCurveFlaps = FlatCurve();         ///< drag coefficient with flaps fully lowered
-    std::string performancePlot;  ///< content path of the curves' authoring source; not read at run time
+    std::string performancePlot;                ///< content path of the curves' authoring source; not read at run time
     AirfoilType type = AirfoilType::Asymetric;  ///< authoring only
     float clZero = 0;                           ///< lift coefficient at zero angle of attack
     float clMax = 1.2f;                         ///< maximum lift coefficient

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "objects/OrvAircraft.h"
 #include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
 #include "objects/PartMaterial.h"

@@ -39,19 +39,19 @@ public:
     /// applied upwards at `center` (m, world).
     void Floating(Vec3 center);
 
-    Ref<Part> ripOnRip;          ///< ripped together with this part
-    bool vital = false;          ///< ripping this part destroys the aircraft
-    bool detachable = true;      ///< a ripped part is torn off as a free body
-    float area = 5;              ///< m², sets the hit points
-    Ref<GameObject> brokenModel; ///< shown in place of a ripped part that is not detachable
-    bool buoyancy = false;       ///< the part floats (in the base step)
-    float maxG = 12;             ///< g, load limit; from the aircraft at spawn
-    float maxSpeed = 250;        ///< m/s indicated, speed limit; from the aircraft at spawn
+    Ref<Part> ripOnRip;           ///< ripped together with this part
+    bool vital = false;           ///< ripping this part destroys the aircraft
+    bool detachable = true;       ///< a ripped part is torn off as a free body
+    float area = 5;               ///< m², sets the hit points
+    Ref<GameObject> brokenModel;  ///< shown in place of a ripped part that is not detachable
+    bool buoyancy = false;        ///< the part floats (in the base step)
+    float maxG = 12;              ///< g, load limit; from the aircraft at spawn
+    float maxSpeed = 250;         ///< m/s indicated, speed limit; from the aircraft at spawn
 
 protected:
-    float stress = -1;           ///< over-stress accumulator, within -1..5
-    float randToughness = 1;     ///< toughness factor, drawn at spawn
-    float floatLevel = 0;        ///< buoyancy in weights; 10 at spawn, decays to 1 in the water
+    float stress = -1;        ///< over-stress accumulator, within -1..5
+    float randToughness = 1;  ///< toughness factor, drawn at spawn
+    float floatLevel = 0;     ///< buoyancy in weights; 10 at spawn, decays to 1 in the water
 };
 
 }  // namespace propwash

@@ -21,13 +21,13 @@ public:
     /// m, the control chord: the mini-foil shape's local scale z (0 without a shape).
     float ChordLength() const;
 
-    MiniAirfoil miniFoil;        ///< outline and profile
-    float controlState = 0;      ///< command -1..1, written by the owner
-    float controlAngle = 0;      ///< degrees, current deflection
-    float sinControlAngle = 0;   ///< sin(-controlAngle), read by the owner
-    float maxDeflection = 20;    ///< degrees for a full positive command
-    float minDeflection = 20;    ///< degrees (magnitude) for a full negative command
-    float effectiveSpeed = 80;   ///< m/s indicated, up to which full deflection is available
+    MiniAirfoil miniFoil;       ///< outline and profile
+    float controlState = 0;     ///< command -1..1, written by the owner
+    float controlAngle = 0;     ///< degrees, current deflection
+    float sinControlAngle = 0;  ///< sin(-controlAngle), read by the owner
+    float maxDeflection = 20;   ///< degrees for a full positive command
+    float minDeflection = 20;   ///< degrees (magnitude) for a full negative command
+    float effectiveSpeed = 80;  ///< m/s indicated, up to which full deflection is available
 };
 
 }  // namespace propwash

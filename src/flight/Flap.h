@@ -17,8 +17,8 @@ public:
     /// Replaces the base airframe step.
     void OnStep() override {}
 
-    MiniAirfoil miniFoil;          ///< outline and profile
-    float extendedRipSpeed = 60;   ///< m/s indicated at which a fully lowered flap starts to tear off
+    MiniAirfoil miniFoil;         ///< outline and profile
+    float extendedRipSpeed = 60;  ///< m/s indicated at which a fully lowered flap starts to tear off
 };
 
 }  // namespace propwash

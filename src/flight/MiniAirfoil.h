@@ -26,7 +26,9 @@ struct Quadrangle {
     Vec3 LiftLine() const { return (TopLiftPos() - BotLiftPos()).Normalized(); }
     Vec3 AerodynamicCenter() const { return (BotLiftPos() + TopLiftPos()) * 0.5f; }
     /// Direction from the trailing edge to the leading edge.
-    Vec3 ChordLine() const { return ((leadingTop + leadingBot) * 0.5f - (trailingTop + trailingBot) * 0.5f).Normalized(); }
+    Vec3 ChordLine() const {
+        return ((leadingTop + leadingBot) * 0.5f - (trailingTop + trailingBot) * 0.5f).Normalized();
+    }
     /// m², two triangles split along the leadingBot–trailingTop diagonal.
     float Area() const;
 
@@ -48,10 +50,10 @@ struct MiniAirfoil {
     void ApplyForces(Part& part);
 
     const AirfoilPreset* airfoil = nullptr;  ///< profile; absent: the symmetric formulas
-    Ref<GameObject> tr;      ///< shape: inactive child "<name> Shape"
-    Quadrangle mainQuad;     ///< outline, recomputed from the shape
-    Vec3 rootLiftPos;        ///< m, world: root end of the lift line
-    Vec3 tipLiftPos;         ///< m, world: tip end of the lift line
+    Ref<GameObject> tr;                      ///< shape: inactive child "<name> Shape"
+    Quadrangle mainQuad;                     ///< outline, recomputed from the shape
+    Vec3 rootLiftPos;                        ///< m, world: root end of the lift line
+    Vec3 tipLiftPos;                         ///< m, world: tip end of the lift line
 };
 
 }  // namespace propwash

@@ -30,15 +30,15 @@ public:
     void OnStep() override;
 
     const AirfoilPreset* airfoil = nullptr;  ///< profile
-    Ref<GameObject> tr;            ///< shape: inactive child "<name> Shape"; scale x span (m), z root chord (m)
-    float angle = 0;               ///< degrees, authoring only
-    float tipWidth = 100;          ///< % of the root chord at the tip
-    float left = 1;                ///< side sign; 1 for a fin
-    bool rudder = false;           ///< the surface is a fin with a rudder
+    Ref<GameObject> tr;                  ///< shape: inactive child "<name> Shape"; scale x span (m), z root chord (m)
+    float angle = 0;                     ///< degrees, authoring only
+    float tipWidth = 100;                ///< % of the root chord at the tip
+    float left = 1;                      ///< side sign; 1 for a fin
+    bool rudder = false;                 ///< the surface is a fin with a rudder
     Ref<ControlSurface> controlSurface;  ///< the elevator or the rudder
-    float csFractionSqrt = 0;      ///< √(control chord / tip chord)
-    float controlSpeed = 5;        ///< control-state units per second
-    float controlState = 0;        ///< current command, -1..1, rate limited
+    float csFractionSqrt = 0;            ///< √(control chord / tip chord)
+    float controlSpeed = 5;              ///< control-state units per second
+    float controlState = 0;              ///< current command, -1..1, rate limited
 };
 
 }  // namespace propwash

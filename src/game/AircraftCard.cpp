@@ -11,9 +11,9 @@ void Formation::Reflect(Fields& f) {
 }
 
 void AircraftCard::Reflect(Fields& f) {
-    f("completeName", completeName)("aircraft", aircraft)("bomb", bomb)("bombBay", bombBay)(
-        "forwardGuns", forwardGuns)("airbrakes", airbrakes)("fighter", fighter)("bomber", bomber)(
-        "formation", formation)("startingSpeed", startingSpeed)("icon", icon)("reference", reference);
+    f("completeName", completeName)("aircraft", aircraft)("bomb", bomb)("bombBay", bombBay)("forwardGuns", forwardGuns)(
+        "airbrakes", airbrakes)("fighter", fighter)("bomber", bomber)("formation", formation)(
+        "startingSpeed", startingSpeed)("icon", icon)("reference", reference);
 }
 
 void AircraftsList::Reflect(Fields& f) { f("list", list); }

@@ -17,16 +17,16 @@ public:
     void Reflect(Fields& f) override;
 
     std::string completeName = "Aircraft Mk.I";  ///< shown in menus and on the mission map
-    TemplateRef aircraft;        ///< the flyable aircraft: a root carrying an OrvAircraft
-    bool bomb = false;           ///< carries bombs
-    bool bombBay = false;        ///< has a bomb bay
-    bool forwardGuns = false;    ///< has forward-firing guns
-    bool airbrakes = false;      ///< has air brakes
-    bool fighter = false;        ///< role: steers the computer pilot
-    bool bomber = false;         ///< role: steers the computer pilot
+    TemplateRef aircraft;                        ///< the flyable aircraft: a root carrying an OrvAircraft
+    bool bomb = false;                           ///< carries bombs
+    bool bombBay = false;                        ///< has a bomb bay
+    bool forwardGuns = false;                    ///< has forward-firing guns
+    bool airbrakes = false;                      ///< has air brakes
+    bool fighter = false;                        ///< role: steers the computer pilot
+    bool bomber = false;                         ///< role: steers the computer pilot
     const Formation* formation = nullptr;
-    float startingSpeed = 350;   ///< km/h given at an air start
-    std::string icon;            ///< content path of the menu picture
+    float startingSpeed = 350;  ///< km/h given at an air start
+    std::string icon;           ///< content path of the menu picture
     /// Index in the aircraft list, set at every start-up by AircraftsList::UpdateCards.
     /// Mutable: the cards are shared read-only data apart from this bookkeeping.
     mutable int32_t id = 0;

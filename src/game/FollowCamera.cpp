@@ -16,10 +16,10 @@
 namespace propwash {
 namespace {
 
-constexpr float kMaxElevation = 85;      // degrees: the view never looks straight up or down
-constexpr float kDefaultSpan = 10;       // m, for an aircraft without a usable span
-constexpr float kGroundProbe = 20000;    // m, length of the ray that finds the ground below
-constexpr float kProbeStart = 10000;     // m above the rig where that ray starts
+constexpr float kMaxElevation = 85;    // degrees: the view never looks straight up or down
+constexpr float kDefaultSpan = 10;     // m, for an aircraft without a usable span
+constexpr float kGroundProbe = 20000;  // m, length of the ray that finds the ground below
+constexpr float kProbeStart = 10000;   // m above the rig where that ray starts
 
 }  // namespace
 

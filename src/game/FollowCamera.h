@@ -43,16 +43,16 @@ public:
     float zoom() const { return zoom_; }                ///< distance factor, below 1 nearer
 
     // Authored.
-    float distanceSpans = 1.6f;   ///< behind the aircraft, in wingspans
-    float heightSpans = 0.35f;    ///< above the aircraft, in wingspans
-    float smoothTime = 0.25f;     ///< s, time constant of the offset's smoothing
-    float lookRate = 150;         ///< degrees/s at full deflection of a look axis
-    float minLookPitch = -60;     ///< degrees, lowest look offset
-    float maxLookPitch = 75;      ///< degrees, highest look offset
-    float zoomPerNotch = 0.12f;   ///< fraction of the distance one wheel notch takes off
-    float minZoom = 0.4f;         ///< nearest distance factor
-    float maxZoom = 4;            ///< farthest distance factor
-    float minHeight = 2;          ///< m above the terrain and the sea
+    float distanceSpans = 1.6f;  ///< behind the aircraft, in wingspans
+    float heightSpans = 0.35f;   ///< above the aircraft, in wingspans
+    float smoothTime = 0.25f;    ///< s, time constant of the offset's smoothing
+    float lookRate = 150;        ///< degrees/s at full deflection of a look axis
+    float minLookPitch = -60;    ///< degrees, lowest look offset
+    float maxLookPitch = 75;     ///< degrees, highest look offset
+    float zoomPerNotch = 0.12f;  ///< fraction of the distance one wheel notch takes off
+    float minZoom = 0.4f;        ///< nearest distance factor
+    float maxZoom = 4;           ///< farthest distance factor
+    float minHeight = 2;         ///< m above the terrain and the sea
 
 private:
     /// The rig's offset from the aircraft (m, world) wanted now.
@@ -65,7 +65,7 @@ private:
     float yawOffset_ = 0;    ///< degrees
     float pitchOffset_ = 0;  ///< degrees
     float zoom_ = 1;
-    Vec3 offset_;            ///< m, world, the smoothed offset from the aircraft
+    Vec3 offset_;  ///< m, world, the smoothed offset from the aircraft
     Ref<OrvAircraft> followed_;
     uint32_t groundMask_ = 0;  ///< layers the rig stays above
 };

@@ -4,9 +4,12 @@ namespace propwash {
 
 const char* Game::TeamTag(Team team) {
     switch (team) {
-        case Team::Ally: return "Ally";
-        case Team::Axis: return "Axis";
-        default: return "Neutral";
+        case Team::Ally:
+            return "Ally";
+        case Team::Axis:
+            return "Axis";
+        default:
+            return "Neutral";
     }
 }
 

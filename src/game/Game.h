@@ -25,13 +25,13 @@ public:
 
         const AircraftCard* aircraftCard = nullptr;
         Team team = Team::Ally;
-        int32_t id = 0;                      ///< squadron number handed to airfield spawners
-        int32_t amount = 0;                  ///< aircraft in the squadron
-        bool includePlayer = false;          ///< its first aircraft is the player's
-        float startHeading = 0;              ///< degrees, heading of an air start
-        Vec3 startPosition{0, 0, 2000};      ///< m, world: the leader's place at an air start
-        int32_t airfield = -1;               ///< index into the game manager's airfields; -1: air start
-        int32_t hiddenId = 0;                ///< unique id the mission creator finds the record by
+        int32_t id = 0;                  ///< squadron number handed to airfield spawners
+        int32_t amount = 0;              ///< aircraft in the squadron
+        bool includePlayer = false;      ///< its first aircraft is the player's
+        float startHeading = 0;          ///< degrees, heading of an air start
+        Vec3 startPosition{0, 0, 2000};  ///< m, world: the leader's place at an air start
+        int32_t airfield = -1;           ///< index into the game manager's airfields; -1: air start
+        int32_t hiddenId = 0;            ///< unique id the mission creator finds the record by
     };
 
     /// The next hidden id; starts at 0 with the process, only grows, survives scene loads.

@@ -28,9 +28,12 @@ namespace {
 
 const char* TypeName(SettingType t) {
     switch (t) {
-        case SettingType::Int: return "a whole number";
-        case SettingType::Float: return "a number";
-        default: return "a text";
+        case SettingType::Int:
+            return "a whole number";
+        case SettingType::Float:
+            return "a number";
+        default:
+            return "a text";
     }
 }
 
@@ -192,8 +195,8 @@ void GameManager::SpawnAir(Game::Squadron& squad) {
         } else {
             // More aircraft than the formation has places: the rest trail behind its last place.
             if (!surplusLogged) {
-                Log::Warning(Cat(squad.aircraftCard->assetPath(), ": ", squad.amount, " aircraft but the formation has ",
-                                 places, " places; the rest trail behind"));
+                Log::Warning(Cat(squad.aircraftCard->assetPath(), ": ", squad.amount,
+                                 " aircraft but the formation has ", places, " places; the rest trail behind"));
                 surplusLogged = true;
             }
             Vec3 last = places ? formation->aircraftPositions.back() : Vec3{};

@@ -41,13 +41,13 @@ public:
     static void SetPlayer(OrvAircraft* aircraft);
 
     // Authored.
-    bool playableScene = true;            ///< false in menu scenes: settings only, empty registries
-    const UIStyle* style = nullptr;       ///< holds the flight interface templates
-    Ref<GameObject> playerCamera;         ///< the object carrying the player's camera
-    const AircraftsList* list = nullptr;  ///< every aircraft type, indexed by the mission keys
-    Ref<MapData> mapData;                 ///< the map: height grid, extent, temperature by hour
+    bool playableScene = true;             ///< false in menu scenes: settings only, empty registries
+    const UIStyle* style = nullptr;        ///< holds the flight interface templates
+    Ref<GameObject> playerCamera;          ///< the object carrying the player's camera
+    const AircraftsList* list = nullptr;   ///< every aircraft type, indexed by the mission keys
+    Ref<MapData> mapData;                  ///< the map: height grid, extent, temperature by hour
     std::vector<Ref<Airfield>> airfields;  ///< indexed by a squadron's "Airfield" key
-    Ref<RigidBody> mapRb;                 ///< the terrain's body; simple objects use it
+    Ref<RigidBody> mapRb;                  ///< the terrain's body; simple objects use it
 
     // Scene-wide registries, rebuilt at every start-up.
     static inline bool war = false;  ///< war mode: war-only objects stay
@@ -59,7 +59,7 @@ public:
     static inline Ref<OrvAircraft> player;
     /// One array per spawned squadron, in mission order; element 0 is its leader.
     static inline std::vector<std::vector<Ref<OrvAircraft>>> squadrons;
-    static inline std::vector<Ref<OrvObject>> orvObjects;    ///< every registered simulated object
+    static inline std::vector<Ref<OrvObject>> orvObjects;       ///< every registered simulated object
     static inline std::vector<Ref<OrvAircraft>> axisAircrafts;  ///< side Axis or Neutral
     static inline std::vector<Ref<OrvAircraft>> allyAircrafts;  ///< side Ally
 

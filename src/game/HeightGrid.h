@@ -14,17 +14,15 @@
 namespace propwash {
 
 struct HeightGrid {
-    int xLength = 0;  ///< rows (x)
-    int zLength = 0;  ///< entries per row (z)
+    int xLength = 0;             ///< rows (x)
+    int zLength = 0;             ///< entries per row (z)
     std::vector<int16_t> codes;  ///< row-major: entry j of row i at i·zLength + j
 
     /// The code nearest to `height` (halves to even), saturated to the 16-bit range:
     /// a height at or above maxHeight stores 32767, never a wrapped value; a height at or
     /// below 0 or a non-finite one stores -32768.
     static int16_t Encode(float height, float maxHeight);
-    static float Decode(int16_t code, float maxHeight) {
-        return maxHeight * (float(code) + 32768.0f) / 65536.0f;
-    }
+    static float Decode(int16_t code, float maxHeight) { return maxHeight * (float(code) + 32768.0f) / 65536.0f; }
 
     bool empty() const { return codes.empty(); }
     int16_t At(int i, int j) const { return codes[std::size_t(i) * std::size_t(zLength) + std::size_t(j)]; }

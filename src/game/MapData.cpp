@@ -34,8 +34,8 @@ bool FieldTraits<HeightMapField>::Read(HeightMapField& v, const Json& j, LoadCon
 
 void MapData::Reflect(Fields& f) {
     f("temperature", temperature)("winterOffset", winterOffset)("maxHeight", maxHeight)("heightMap", heightMap)(
-        "assignedScene", assignedScene)("upRef", upRef)("downRef", downRef)("rightRef", rightRef)(
-        "leftRef", leftRef)("defaultSize", defaultSize);
+        "assignedScene", assignedScene)("upRef", upRef)("downRef", downRef)("rightRef", rightRef)("leftRef", leftRef)(
+        "defaultSize", defaultSize);
 }
 
 Vec3 MapData::RealMapPosition(Vec2 rel, float altitude) const {

@@ -32,11 +32,11 @@ public:
     /// bottom edges (clamped), at `altitude` m.
     Vec3 RealMapPosition(Vec2 relativePosition, float altitude) const;
 
-    Curve temperature;              ///< °C at sea level by hour of day (0 to 24)
-    float winterOffset = 10;        ///< °C taken off in winter
-    float maxHeight = 300;          ///< m, the height the top of the 16-bit range stands for
-    HeightMapField heightMap;       ///< the terrain height grid
-    std::string assignedScene = "Map";  ///< the flight scene this map belongs to
+    Curve temperature;                       ///< °C at sea level by hour of day (0 to 24)
+    float winterOffset = 10;                 ///< °C taken off in winter
+    float maxHeight = 300;                   ///< m, the height the top of the 16-bit range stands for
+    HeightMapField heightMap;                ///< the terrain height grid
+    std::string assignedScene = "Map";       ///< the flight scene this map belongs to
     float upRef = 1000, downRef = -1000;     ///< m, world z of the picture's top and bottom edges
     float rightRef = 1000, leftRef = -1000;  ///< m, world x of the picture's right and left edges
     Vec2 defaultSize{1024, 1024};            ///< UI units, the picture's size

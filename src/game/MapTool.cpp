@@ -46,7 +46,8 @@ void MapTool::ComputeHeightMap() {
     MapData* data = Data();
     PhysicsWorld* physics = scene().physics();
     if (!data || !physics || !(spaceBetweenPoints > 0)) {
-        Log::Error(gameObject().Path() + ": MapTool needs the game manager's map data, a physics world and a positive spacing");
+        Log::Error(gameObject().Path() +
+                   ": MapTool needs the game manager's map data, a physics world and a positive spacing");
         return;
     }
     Vec3 o = transform().position();
@@ -77,7 +78,8 @@ void MapTerrain::OnCreate() {
     MapData* data = mapData.get();
     MapTool* tool = mapTool.get();
     if (!field || !data || !tool || data->heightMap.grid.empty()) {
-        Log::Error(gameObject().Path() + ": MapTerrain needs a HeightfieldCollider, map data with a height grid and a map tool");
+        Log::Error(gameObject().Path() +
+                   ": MapTerrain needs a HeightfieldCollider, map data with a height grid and a map tool");
         return;
     }
     const HeightGrid& g = data->heightMap.grid;
@@ -85,7 +87,8 @@ void MapTerrain::OnCreate() {
     std::vector<float> heights(std::size_t(g.xLength) * std::size_t(g.zLength));
     for (int i = 0; i < g.xLength; ++i)
         for (int j = 0; j < g.zLength; ++j)
-            heights[std::size_t(j) * std::size_t(g.xLength) + std::size_t(i)] = HeightGrid::Decode(g.At(i, j), data->maxHeight);
+            heights[std::size_t(j) * std::size_t(g.xLength) + std::size_t(i)] =
+                HeightGrid::Decode(g.At(i, j), data->maxHeight);
     field->cellSize = tool->spaceBetweenPoints;
     // The collider lives in this object's frame; place the grid's corner at the tool's origin.
     field->origin = transform().InverseTransformPoint(tool->transform().position());

@@ -1,7 +1,6 @@
 #include "main/Cli.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <iostream>
 
@@ -23,7 +22,8 @@ int RunCli(int argc, char** argv) {
     app.failure_message(CLI::FailureMessage::help);
     std::string dataDir, contentDir, logLevel = "info";
     uint64_t seed = 1;
-    app.add_option("--data-dir", dataDir, "Folder for settings, logs and screenshots (default: the user's data folder)");
+    app.add_option("--data-dir", dataDir,
+                   "Folder for settings, logs and screenshots (default: the user's data folder)");
     app.add_option("--content-dir", contentDir, "Folder of the game's content (default: found beside the executable)");
     app.add_option("--log-level", logLevel, "Least level logged: info, warning, error or off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
@@ -39,7 +39,8 @@ int RunCli(int argc, char** argv) {
     runCmd->add_option("--report", run.reportPath, "File to write the JSON report to");
 
     WindowedOptions fly;
-    auto* flyCmd = app.add_subcommand("fly", "Open the game window on a scene or a mission (the default: the first sample mission)");
+    auto* flyCmd = app.add_subcommand(
+        "fly", "Open the game window on a scene or a mission (the default: the first sample mission)");
     auto* flySceneOpt = flyCmd->add_option("--scene", fly.scene, "Scene to play: content/scenes/NAME.json");
     auto* flyMissionOpt = flyCmd->add_option("--mission", fly.mission, "Mission file to fly: its map names the scene");
     flySceneOpt->excludes(flyMissionOpt);

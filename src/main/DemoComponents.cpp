@@ -42,8 +42,8 @@ void WavyTerrain::OnCreate() {
         auto height = [&](float x, float z) {
             return amplitude * 0.5f * (std::sin(k * (x - origin.x)) + std::cos(k * 0.7f * (z - origin.z)));
         };
-        auto mesh = std::make_shared<Mesh>(
-            MeshBuilder::Grid({extent, extent}, n - 1, n - 1, height, {origin.x, origin.z}));
+        auto mesh =
+            std::make_shared<Mesh>(MeshBuilder::Grid({extent, extent}, n - 1, n - 1, height, {origin.x, origin.z}));
         mesh->name = gameObject().Path();
         renderer->SetMesh(std::move(mesh));
     }

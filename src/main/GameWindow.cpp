@@ -38,9 +38,15 @@ public:
         Entry e{key, std::nullopt};
         if (auto type = settings.TypeOf(key)) {
             switch (*type) {
-                case SettingType::Int: e.value = settings.GetInt(key); break;
-                case SettingType::Float: e.value = settings.GetFloat(key); break;
-                case SettingType::String: e.value = settings.GetString(key); break;
+                case SettingType::Int:
+                    e.value = settings.GetInt(key);
+                    break;
+                case SettingType::Float:
+                    e.value = settings.GetFloat(key);
+                    break;
+                case SettingType::String:
+                    e.value = settings.GetString(key);
+                    break;
             }
         }
         entries_.push_back(std::move(e));
@@ -230,7 +236,8 @@ int GameWindow::Run() {
         // Without vsync the frame rate setting paces the loop.
         const double interval = s.app->targetFrameInterval();
         if (!s.window->vsync() && interval > 0) {
-            const auto next = last + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(interval));
+            const auto next =
+                last + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(interval));
             std::this_thread::sleep_until(next);
         }
         const auto now = WallClock::now();

@@ -21,16 +21,16 @@ class Settings;
 class Window;
 
 struct WindowedOptions {
-    std::string scene;          ///< content/scenes/<scene>.json, or
-    std::string mission;        ///< a mission file: its map names the scene
+    std::string scene;    ///< content/scenes/<scene>.json, or
+    std::string mission;  ///< a mission file: its map names the scene
     uint64_t seed = 1;
-    std::string dataFolder;     ///< the user's data folder (may be empty: nothing is saved)
-    int width = 0;              ///< points; 0: the "WindowWidth" setting, else 1280
-    int height = 0;             ///< points; 0: the "WindowHeight" setting, else 720
-    bool hidden = false;        ///< never shown (tests, benchmarks)
-    bool sound = true;          ///< false: the null sound backend
-    int frames = 0;             ///< stop after this many frames; 0: until the window closes
-    std::string capturePath;    ///< write the last frame here as a PNG
+    std::string dataFolder;   ///< the user's data folder (may be empty: nothing is saved)
+    int width = 0;            ///< points; 0: the "WindowWidth" setting, else 1280
+    int height = 0;           ///< points; 0: the "WindowHeight" setting, else 720
+    bool hidden = false;      ///< never shown (tests, benchmarks)
+    bool sound = true;        ///< false: the null sound backend
+    int frames = 0;           ///< stop after this many frames; 0: until the window closes
+    std::string capturePath;  ///< write the last frame here as a PNG
 };
 
 class GameWindow {

@@ -3,14 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/app/App.h"
-#include "platform/app/FileWrite.h"
-#include "platform/app/Device.h"
-#include "platform/assets/Assets.h"
-#include "platform/core/Log.h"
-#include "platform/core/Scene.h"
-#include "platform/core/Text.h"
-#include "platform/settings/Settings.h"
 #include "flight/Airframe.h"
 #include "game/GameManager.h"
 #include "main/MissionFile.h"
@@ -18,8 +10,16 @@
 #include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
 #include "objects/Part.h"
+#include "platform/app/App.h"
+#include "platform/app/Device.h"
+#include "platform/app/FileWrite.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Text.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/NullRenderBackend.h"
+#include "platform/settings/Settings.h"
 #include "platform/sound/NullSoundBackend.h"
 
 namespace propwash {

@@ -14,12 +14,12 @@ class Assets;
 class Scene;
 
 struct HeadlessOptions {
-    std::string scene;       ///< content/scenes/<scene>.json
-    std::string mission;     ///< a mission file: its keys go into throw-away settings, its map names the scene
-    double seconds = 10;     ///< s of game time to run
+    std::string scene;    ///< content/scenes/<scene>.json
+    std::string mission;  ///< a mission file: its keys go into throw-away settings, its map names the scene
+    double seconds = 10;  ///< s of game time to run
     uint64_t seed = 1;
-    std::string reportPath;  ///< where the JSON report goes; empty: none
-    std::string dataFolder;  ///< the user's data folder (may be empty)
+    std::string reportPath;     ///< where the JSON report goes; empty: none
+    std::string dataFolder;     ///< the user's data folder (may be empty)
     bool printSummary = false;  ///< print a table of the aircraft at the end to standard output
 };
 

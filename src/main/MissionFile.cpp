@@ -21,7 +21,8 @@ KeyType TypeOfKey(const std::string& key) {
         if (key == k) return KeyType::Int;
     for (auto* k : floats)
         if (key == k) return KeyType::Float;
-    static const std::regex squadron(R"(Squadron(0|[1-9][0-9]*)(Team|Aircraft|Amount|Player|Airfield|PosX|PosY|PosZ|Heading))");
+    static const std::regex squadron(
+        R"(Squadron(0|[1-9][0-9]*)(Team|Aircraft|Amount|Player|Airfield|PosX|PosY|PosZ|Heading))");
     std::smatch m;
     if (std::regex_match(key, m, squadron)) {
         std::string suffix = m[2];
@@ -70,14 +71,20 @@ void MissionFile::WriteKeys(Settings& settings, const std::string& file) const {
         if (type == KeyType::Unknown) Log::Warning(Cat(file, ": /keys/", key, ": not a mission key the game reads"));
         bool whole = v.is_number_integer() || (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>() &&
                                                std::fabs(v.get<double>()) < 2e9);
-        if (v.is_number() && type == KeyType::Int && whole) settings.SetInt(key, int(v.get<double>()));
+        if (v.is_number() && type == KeyType::Int && whole)
+            settings.SetInt(key, int(v.get<double>()));
         else if (v.is_number() && type != KeyType::Int && !(type == KeyType::Unknown && v.is_number_integer()))
             settings.SetFloat(key, v.get<float>());
-        else if (v.is_number_integer()) settings.SetInt(key, v.get<int>());
-        else if (v.is_number()) settings.SetFloat(key, v.get<float>());
-        else if (v.is_string()) settings.SetString(key, v.get<std::string>());
-        else if (v.is_boolean()) settings.SetInt(key, v.get<bool>() ? 1 : 0);
-        else Log::Error(Cat(file, ": /keys/", key, ": expected a number or a text"));
+        else if (v.is_number_integer())
+            settings.SetInt(key, v.get<int>());
+        else if (v.is_number())
+            settings.SetFloat(key, v.get<float>());
+        else if (v.is_string())
+            settings.SetString(key, v.get<std::string>());
+        else if (v.is_boolean())
+            settings.SetInt(key, v.get<bool>() ? 1 : 0);
+        else
+            Log::Error(Cat(file, ": /keys/", key, ": expected a number or a text"));
     }
 }
 

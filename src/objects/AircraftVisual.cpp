@@ -54,9 +54,15 @@ Scheme SchemeFor(const GameObject& aircraft, AircraftPaint paint, int engines) {
                      : (ally && engines > 1 ? AircraftPaint::OliveDrab : AircraftPaint::NaturalMetal);
     Scheme s;
     switch (paint) {
-        case AircraftPaint::OliveDrab: s = {oliveDrab, oliveDrab, neutralGrey}; break;
-        case AircraftPaint::Splinter: s = {greyGreen, splinterGrey, lightBlueGrey, true}; break;
-        default: s = {naturalMetal, naturalMetal, naturalMetal}; break;
+        case AircraftPaint::OliveDrab:
+            s = {oliveDrab, oliveDrab, neutralGrey};
+            break;
+        case AircraftPaint::Splinter:
+            s = {greyGreen, splinterGrey, lightBlueGrey, true};
+            break;
+        default:
+            s = {naturalMetal, naturalMetal, naturalMetal};
+            break;
     }
     s.marking = ally ? Marking::Roundel : axis ? Marking::Cross : Marking::None;
     return s;
@@ -85,8 +91,8 @@ float Smooth(float edge0, float edge1, float x) {
 /// Collects the triangles of one renderer, given in the aircraft's frame and stored in
 /// the frame of the renderer's object.
 struct Sink {
-    Mat4 toTarget;  ///< aircraft frame to the target object's frame
-    Mesh flat;      ///< triangles with their own vertices and face normals
+    Mat4 toTarget;             ///< aircraft frame to the target object's frame
+    Mesh flat;                 ///< triangles with their own vertices and face normals
     std::vector<Mesh> smooth;  ///< smooth pieces, already in the target frame
 
     /// A triangle facing `outward` (aircraft frame), turned if its corners wind the other way.
@@ -121,13 +127,13 @@ struct Sink {
 /// `halfWidth` and half-height `halfHeight` (m) scaled by a profile that opens from
 /// `noseRadius` at the front to full width and closes to `tailRadius` at the back.
 struct Body {
-    float front = 1, back = -1;         ///< m, z of the nose and tail tips
-    float x = 0;                        ///< m
-    float yFront = 0, yBack = 0;        ///< m, centre line at the nose and the tail
-    float halfWidth = 0.5f, halfHeight = 0.5f;  ///< m
+    float front = 1, back = -1;                   ///< m, z of the nose and tail tips
+    float x = 0;                                  ///< m
+    float yFront = 0, yBack = 0;                  ///< m, centre line at the nose and the tail
+    float halfWidth = 0.5f, halfHeight = 0.5f;    ///< m
     float noseRadius = 0.3f, tailRadius = 0.12f;  ///< share of full size at the tips
-    float noseLength = 0.15f;           ///< share of the length over which the nose opens
-    float tailStart = 0.45f;            ///< share of the length where the taper starts
+    float noseLength = 0.15f;                     ///< share of the length over which the nose opens
+    float tailStart = 0.45f;                      ///< share of the length where the taper starts
 
     float Profile(float t) const {
         if (t < noseLength) return noseRadius + (1 - noseRadius) * std::pow(std::sin(t / noseLength * kPi / 2), 0.6f);
@@ -232,13 +238,13 @@ float ProfileHalfThickness(float x) {
 
 /// A tapered lifting surface in its shape's frame: span along x, chord along z.
 struct Slab {
-    Mat4 shapeToAircraft;     ///< the shape's pose, unscaled
-    float span = 1;           ///< m
-    float direction = 1;      ///< +1: root at x = -span/2, tip at +span/2; -1 the other way
-    float rootChord = 1;      ///< m
-    float tipChord = 1;       ///< m
-    float sweepSlope = 0;     ///< forward shift of the reference line per metre of span
-    float leadingShare = 0.25f;  ///< share of the chord ahead of the reference line
+    Mat4 shapeToAircraft;                               ///< the shape's pose, unscaled
+    float span = 1;                                     ///< m
+    float direction = 1;                                ///< +1: root at x = -span/2, tip at +span/2; -1 the other way
+    float rootChord = 1;                                ///< m
+    float tipChord = 1;                                 ///< m
+    float sweepSlope = 0;                               ///< forward shift of the reference line per metre of span
+    float leadingShare = 0.25f;                         ///< share of the chord ahead of the reference line
     float rootThickness = 0.14f, tipThickness = 0.10f;  ///< thickness over chord
 
     float Chord(float f) const { return rootChord + (tipChord - rootChord) * f; }
@@ -461,8 +467,8 @@ bool AircraftVisual::Build() {
                 Mesh bubble = MeshBuilder::Sphere(1, 16, 8);
                 bubble.colors.assign(bubble.vertices.size(), canopyGlass);
                 Mesh placed = MeshBuilder::Merge(std::vector<MeshPart>{
-                    {&bubble, body.toTarget * Mat4::TRS({hull.x, hull.TopAt(p.z) - radii[1] * 0.3f, p.z}, Quat::Identity(),
-                                                       {radii[0], radii[1], radii[2]})}});
+                    {&bubble, body.toTarget * Mat4::TRS({hull.x, hull.TopAt(p.z) - radii[1] * 0.3f, p.z},
+                                                        Quat::Identity(), {radii[0], radii[1], radii[2]})}});
                 body.smooth.push_back(std::move(placed));
             }
         }

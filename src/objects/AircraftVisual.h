@@ -51,9 +51,9 @@ public:
 
     // Authored.
     AircraftPaint paint = AircraftPaint::Auto;  ///< Auto: by the side and the number of engines
-    MaterialRef material;       ///< none: content/render/aircraft, or a plain vertex-coloured one
-    MaterialRef discMaterial;   ///< none: content/render/propeller-disc, or a plain translucent one
-    float propellerRadius = 0;  ///< m; 0: from the span and the room beside the fuselage
+    MaterialRef material;                       ///< none: content/render/aircraft, or a plain vertex-coloured one
+    MaterialRef discMaterial;                   ///< none: content/render/propeller-disc, or a plain translucent one
+    float propellerRadius = 0;                  ///< m; 0: from the span and the room beside the fuselage
 
     // Built.
     std::vector<Ref<MeshRenderer>> renderers;  ///< every renderer made, the fuselage's first

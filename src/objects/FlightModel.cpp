@@ -33,13 +33,9 @@ std::vector<float> FlightModel::BurningCollateralRatios(const Part& part) {
     return ratios;
 }
 
-float FlightModel::OverGCoeff(bool parent, bool child) {
-    return (parent ? 1.15f : 1.0f) + (child ? 0.0f : 0.15f);
-}
+float FlightModel::OverGCoeff(bool parent, bool child) { return (parent ? 1.15f : 1.0f) + (child ? 0.0f : 0.15f); }
 
-float FlightModel::OverSpeedCoeff(bool parent, bool child) {
-    return (parent ? 1.0f : 1.1f) + (child ? 0.1f : 0.0f);
-}
+float FlightModel::OverSpeedCoeff(bool parent, bool child) { return (parent ? 1.0f : 1.1f) + (child ? 0.1f : 0.0f); }
 
 Transform& FlightModel::AirfoilShapeTransform(Transform& transform, Transform* tr) {
     const std::string name = transform.gameObject().name() + " Shape";
@@ -49,7 +45,8 @@ Transform& FlightModel::AirfoilShapeTransform(Transform& transform, Transform* t
                 tr = c;
                 break;
             }
-    if (!tr || tr == &transform) tr = &transform.gameObject().scene().Create(name, &transform.gameObject())->transform();
+    if (!tr || tr == &transform)
+        tr = &transform.gameObject().scene().Create(name, &transform.gameObject())->transform();
     tr->SetParent(&transform);
     GameObject& shape = tr->gameObject();
     shape.SetActive(false);

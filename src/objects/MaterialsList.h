@@ -28,12 +28,12 @@ class MaterialsList final : public DataAsset {
 public:
     /// One kind of part and the field of this list that holds its material.
     struct Rule {
-        const PartMaterial* MaterialsList::* material = nullptr;
+        const PartMaterial* MaterialsList::*material = nullptr;
         bool (*matches)(const Part&) = nullptr;
 
         /// The rule for every part that is a T (descendants included).
         template <class T>
-        static Rule For(const PartMaterial* MaterialsList::* material) {
+        static Rule For(const PartMaterial* MaterialsList::*material) {
             return {material, [](const Part& p) { return dynamic_cast<const T*>(&p) != nullptr; }};
         }
     };

@@ -18,7 +18,7 @@
 namespace propwash {
 namespace {
 
-constexpr float kGravity = 9.81f;                ///< m/s², for the load factor
+constexpr float kGravity = 9.81f;                  ///< m/s², for the load factor
 constexpr float kDefaultSeaLevelTemperature = 15;  ///< °C when the scene has no weather
 /// m/s: below this the projected velocity has no direction and the angle reads 0.
 constexpr float kMinFlowSpeed = 1e-5f;

@@ -30,10 +30,10 @@ class Weather;
 class ObjectData : public Component {
     PROPWASH_COMPONENT(ObjectData)
 public:
-    static constexpr float gInterval = 0.3f;    ///< s, the g-load is averaged over just over this
-    static constexpr int orvObjectLayer = 9;    ///< "OrvObject": the layer weapons' rays select
-    static constexpr float waterLevel = 1;      ///< m: below this world height the object is ditched
-    static constexpr float waterDrag = 1;       ///< 1/s, linear drag of a ditched object
+    static constexpr float gInterval = 0.3f;         ///< s, the g-load is averaged over just over this
+    static constexpr int orvObjectLayer = 9;         ///< "OrvObject": the layer weapons' rays select
+    static constexpr float waterLevel = 1;           ///< m: below this world height the object is ditched
+    static constexpr float waterDrag = 1;            ///< 1/s, linear drag of a ditched object
     static constexpr float waterAngularDrag = 0.5f;  ///< 1/s, angular drag of a ditched object
     /// The ground-effect factor is held at its value for a height of this share of the
     /// span, so that at or below the terrain it stays finite.
@@ -62,7 +62,7 @@ public:
     int32_t type = 0;  ///< 0 plain (no object component here), 1 simple, 2 complex, 3 aircraft
     Ref<OrvObject> orvObject;
     Ref<OrvSimple> simple;
-    Ref<OrvComplex> complex;     ///< also set for an aircraft
+    Ref<OrvComplex> complex;  ///< also set for an aircraft
     Ref<OrvAircraft> aircraft;
     std::vector<Ref<Part>> parts;  ///< every Part of the hierarchy, in hierarchy order
     Ref<AVM> avm;                  ///< the first audio-visual manager of the hierarchy
@@ -71,22 +71,22 @@ public:
     float mass = 3000;             ///< kg, total mass of the elements; written to the body each step
 
     // Flight data, measured every physics step.
-    Vec3 acceleration;             ///< m/s², world, change of velocity over the last step
-    Vec3 angularAcceleration;      ///< rad/s², world, change of angular velocity over the last step
-    float truegForce = 0;          ///< g, instantaneous load factor along the object's up axis
-    float gForce = 1;              ///< g, load factor averaged over the last interval
-    float relativeAltitude = 5;    ///< m above the terrain under the object
-    float altitude = 5;            ///< m above sea level, never below 0
-    float airDensity = 1.3f;       ///< kg/m³ at altitude
+    Vec3 acceleration;                ///< m/s², world, change of velocity over the last step
+    Vec3 angularAcceleration;         ///< rad/s², world, change of angular velocity over the last step
+    float truegForce = 0;             ///< g, instantaneous load factor along the object's up axis
+    float gForce = 1;                 ///< g, load factor averaged over the last interval
+    float relativeAltitude = 5;       ///< m above the terrain under the object
+    float altitude = 5;               ///< m above sea level, never below 0
+    float airDensity = 1.3f;          ///< kg/m³ at altitude
     float seaLevelAirDensity = 1.3f;  ///< kg/m³ at sea level for the day's temperature
     float ambientTemperature = 20;    ///< °C at altitude
     float ambientPressure = 101325;   ///< Pa at altitude
-    float headingDirection = 0;    ///< degrees in [0, 360), clockwise from above: 0 along +z, 90 along +x
-    float pitchAngle = 0;          ///< degrees in (-180, 180], positive nose down
-    float bankAngle = 0;           ///< degrees in (-180, 180], positive with the right wing raised
-    float angleOfSlip = 0;         ///< degrees, positive when the velocity points right of the nose
-    float angleOfAttack = 0;       ///< degrees, positive when the velocity points below the nose
-    float groundEffect = 1;        ///< factor on the wings' drag near the ground
+    float headingDirection = 0;       ///< degrees in [0, 360), clockwise from above: 0 along +z, 90 along +x
+    float pitchAngle = 0;             ///< degrees in (-180, 180], positive nose down
+    float bankAngle = 0;              ///< degrees in (-180, 180], positive with the right wing raised
+    float angleOfSlip = 0;            ///< degrees, positive when the velocity points right of the nose
+    float angleOfAttack = 0;          ///< degrees, positive when the velocity points below the nose
+    float groundEffect = 1;           ///< factor on the wings' drag near the ground
 
 protected:
     Vec3 prevAng;  ///< rad/s, angular velocity at the previous step

@@ -26,12 +26,12 @@ public:
     /// (its elements then keep their hit points).
     virtual void Initialize(ObjectData* d, bool firstTime);
 
-    Ref<RigidBody> rb;            ///< the object's rigid body
-    Ref<OrvObject> orvObject;     ///< the owning object; empty for a detached piece
-    Ref<OrvSimple> simple;        ///< the owner if it is simple
-    Ref<OrvComplex> complex;      ///< the owner if it is complex or an aircraft
-    Ref<OrvAircraft> aircraft;    ///< the owner if it is an aircraft
-    Ref<ObjectData> data;         ///< the owner's data component
+    Ref<RigidBody> rb;          ///< the object's rigid body
+    Ref<OrvObject> orvObject;   ///< the owning object; empty for a detached piece
+    Ref<OrvSimple> simple;      ///< the owner if it is simple
+    Ref<OrvComplex> complex;    ///< the owner if it is complex or an aircraft
+    Ref<OrvAircraft> aircraft;  ///< the owner if it is an aircraft
+    Ref<ObjectData> data;       ///< the owner's data component
 
 protected:
     ObjectElement() = default;

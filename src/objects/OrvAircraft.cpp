@@ -43,9 +43,9 @@ void OrvAircraft::Reflect(Fields& f) {
     OrvComplex::Reflect(f);
     f("card", card)("engines", engines)("gear", gear)("cannopy", cannopy)("flaps", flaps)("airBrakes", airBrakes)(
         "bombBay", bombBay)("bombSight", bombSight)("bombardierPath", bombardierPath)("fuelTanks", fuelTanks)(
-        "primaries", primaries)("secondaries", secondaries)("hardPoints", hardPoints)("hStab", hStab)(
-        "vStab", vStab)("emptyCOI", emptyCOI)("emptyCOG", emptyCOG)("wingSpan", wingSpan)("maxG", maxG)(
-        "maxSpeed", maxSpeed)("viewPoint", viewPoint)("cruiseSpeed", cruiseSpeed)("convergeance", convergeance)(
+        "primaries", primaries)("secondaries", secondaries)("hardPoints", hardPoints)("hStab", hStab)("vStab", vStab)(
+        "emptyCOI", emptyCOI)("emptyCOG", emptyCOG)("wingSpan", wingSpan)("maxG", maxG)("maxSpeed", maxSpeed)(
+        "viewPoint", viewPoint)("cruiseSpeed", cruiseSpeed)("convergeance", convergeance)(
         "bankTurnAngle", bankTurnAngle)("optiAlpha", optiAlpha)("bankAngleOffset", bankAngleOffset)(
         "pidPitch", pidPitch)("pidRoll", pidRoll)("hasPilot", hasPilot)("squadronId", squadronId)(
         "placeInSquad", placeInSquad)("pitchInput", pitchInput)("rollInput", rollInput)("yawInput", yawInput)(
@@ -93,8 +93,11 @@ void OrvAircraft::SpawnInitialization(Spawner::Type type) {
     enginesOn = true;
     bool lowered = true;
     switch (type) {
-        case Spawner::Type::Parked: enginesOn = false; break;
-        case Spawner::Type::Landed: break;
+        case Spawner::Type::Parked:
+            enginesOn = false;
+            break;
+        case Spawner::Type::Landed:
+            break;
         case Spawner::Type::InAir:
             throttle = 1;
             lowered = false;

@@ -13,10 +13,10 @@
 namespace propwash {
 namespace {
 
-constexpr float kReachPerKg = 2000;      ///< m² of squared distance per kg at which the object is reached
-constexpr float kDamagePerKg = 500;      ///< m² per kg within which a part is damaged
+constexpr float kReachPerKg = 2000;         ///< m² of squared distance per kg at which the object is reached
+constexpr float kDamagePerKg = 500;         ///< m² per kg within which a part is damaged
 constexpr float kShrapnelFadePerKg = 1000;  ///< m² per kg at which shrapnel damage has faded to 0
-constexpr float kShrapnelCalibre = 20;   ///< mm
+constexpr float kShrapnelCalibre = 20;      ///< mm
 /// m²: the blast divides by the squared distance itself, so a part at the centre takes
 /// enormous damage; this floor keeps that damage a finite number.
 constexpr float kMinBlastSqrDistance = 1e-4f;

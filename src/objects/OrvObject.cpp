@@ -15,8 +15,10 @@ void OrvObject::OnCreate() {
     if (!d) d = gameObject().Add<ObjectData>();
     data = d;
     d->Initialize(true);
-    if (!warOnly || GameManager::war) GameManager::orvObjects.push_back(this);
-    else scene().Destroy(&gameObject());
+    if (!warOnly || GameManager::war)
+        GameManager::orvObjects.push_back(this);
+    else
+        scene().Destroy(&gameObject());
 }
 
 void OrvObject::OnDestroy() { GameManager::Unregister(this); }

@@ -13,8 +13,8 @@ namespace propwash {
 void OrvSimple::Reflect(Fields& f) {
     OrvObject::Reflect(f);
     f("radius", radius)("tntHp", tntHp)("bulletAffected", bulletAffected)("bulletHp", bulletHp)(
-        "destroyAnim", destroyAnim)("lifeTime", lifeTime)("intactVersion", intactVersion)(
-        "destroyedVersion", destroyedVersion);
+        "destroyAnim", destroyAnim)("lifeTime", lifeTime)("intactVersion", intactVersion)("destroyedVersion",
+                                                                                          destroyedVersion);
 }
 
 void OrvSimple::OnCreate() {
@@ -25,8 +25,10 @@ void OrvSimple::OnCreate() {
 void OrvSimple::Explosion(Vec3 center, float kg, float /*totalKg*/) {
     float d = Distance(transform().position(), center);
     float fullRange = std::sqrt(kg);
-    if (d < radius + fullRange) hp -= kg;
-    else if (d < radius + 2 * fullRange) hp -= kg / 2;
+    if (d < radius + fullRange)
+        hp -= kg;
+    else if (d < radius + 2 * fullRange)
+        hp -= kg / 2;
     if (hp <= 0) OrvDestroy();
 }
 
@@ -46,8 +48,8 @@ void OrvSimple::OrvDestroy() {
         const char* missing = !intact && !wreck ? "intact and destroyed versions"
                               : !intact         ? "intact version"
                                                 : "destroyed version";
-        Log::Error(Cat(gameObject().Path(), ": OrvSimple has no ", missing,
-                       "; it is destroyed without changing its model"));
+        Log::Error(
+            Cat(gameObject().Path(), ": OrvSimple has no ", missing, "; it is destroyed without changing its model"));
     }
     if (intact) intact->SetActive(false);
     if (wreck) wreck->SetActive(true);

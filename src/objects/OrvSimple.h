@@ -28,12 +28,12 @@ public:
     /// kg of TNT left; may fall below 0 once destroyed.
     float HitPoints() const { return hp; }
 
-    float radius = 5;               ///< m, the object's size for blast ranges
-    float tntHp = 20;               ///< kg of TNT that destroy it at close range
-    bool bulletAffected = false;    ///< bullets can damage it
-    float bulletHp = 200;           ///< kJ of bullet energy that spend all of tntHp
-    bool destroyAnim = false;       ///< remove the object some time after its destruction
-    float lifeTime = 30;            ///< s, delay of that removal
+    float radius = 5;                  ///< m, the object's size for blast ranges
+    float tntHp = 20;                  ///< kg of TNT that destroy it at close range
+    bool bulletAffected = false;       ///< bullets can damage it
+    float bulletHp = 200;              ///< kJ of bullet energy that spend all of tntHp
+    bool destroyAnim = false;          ///< remove the object some time after its destruction
+    float lifeTime = 30;               ///< s, delay of that removal
     Ref<GameObject> intactVersion;     ///< model shown while intact
     Ref<GameObject> destroyedVersion;  ///< model shown once destroyed
 

@@ -23,7 +23,7 @@ class SoundSource;
 class Part : public ObjectElement {
     PROPWASH_COMPONENT(Part)
 public:
-    static constexpr float burnRate = 0.03f;         ///< 1/s, integrity a fire takes per unit of ratio
+    static constexpr float burnRate = 0.03f;             ///< 1/s, integrity a fire takes per unit of ratio
     static constexpr float maxIgnitionIntegrity = 0.8f;  ///< at or above this integrity a part never ignites
 
     void Reflect(Fields& f) override;
@@ -73,13 +73,13 @@ protected:
     Ref<SoundSource> burningAudio;  ///< the sound source carried by the fire effect
 
 public:
-    std::vector<float> burningRatios;    ///< per entry of the object's parts: the share of this fire it takes
+    std::vector<float> burningRatios;        ///< per entry of the object's parts: the share of this fire it takes
     const PartMaterial* material = nullptr;  ///< what the part is made of
-    float emptyMass = 0;         ///< kg, the part without contents
-    float hp = 20;               ///< damage units that take the integrity from 1 to 0; the material's at first initialisation
-    float structureDamage = 1;   ///< integrity: 1 intact, 0 destroyed; fire may take it below 0
-    bool ripped = false;         ///< the part has been ripped
-    bool burning = false;        ///< on fire; never put out
+    float emptyMass = 0;                     ///< kg, the part without contents
+    float hp = 20;  ///< damage units that take the integrity from 1 to 0; the material's at first initialisation
+    float structureDamage = 1;  ///< integrity: 1 intact, 0 destroyed; fire may take it below 0
+    bool ripped = false;        ///< the part has been ripped
+    bool burning = false;       ///< on fire; never put out
 };
 
 }  // namespace propwash

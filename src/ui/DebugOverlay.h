@@ -26,9 +26,9 @@ public:
 
     // Authored.
     bool visible = true;
-    float smoothTime = 0.5f;    ///< s, time constant of the frame-rate window
-    Vec2 margin{8, 8};          ///< px from the top-left corner
-    float pixelHeight = 16;     ///< px, a line's height
+    float smoothTime = 0.5f;  ///< s, time constant of the frame-rate window
+    Vec2 margin{8, 8};        ///< px from the top-left corner
+    float pixelHeight = 16;   ///< px, a line's height
     Color color{1, 1, 0.6f, 1};
 
 private:

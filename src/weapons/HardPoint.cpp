@@ -5,9 +5,7 @@
 
 namespace propwash {
 
-void HardPoint::Reflect(Fields& f) {
-    f("selected", selected)("priority", priority)("weightCarried", weightCarried);
-}
+void HardPoint::Reflect(Fields& f) { f("selected", selected)("priority", priority)("weightCarried", weightCarried); }
 
 void HardPoint::LoadGroup() {}
 

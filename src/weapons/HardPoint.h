@@ -22,9 +22,9 @@ public:
     /// Releases the next store; false when nothing left.
     virtual bool Drop();
 
-    int32_t selected = 0;      ///< chosen load option, 1-based; 0 empty
-    int32_t priority = 0;      ///< release preference; -1 once empty
-    float weightCarried = 0;   ///< kg of stores loaded and not yet released
+    int32_t selected = 0;     ///< chosen load option, 1-based; 0 empty
+    int32_t priority = 0;     ///< release preference; -1 once empty
+    float weightCarried = 0;  ///< kg of stores loaded and not yet released
 };
 
 }  // namespace propwash

@@ -1,8 +1,9 @@
+#include "flight/Aerodynamics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "flight/Aerodynamics.h"
 #include "support/Approx.h"
 
 namespace propwash {
@@ -19,7 +20,7 @@ float DensityAt(float alt, float seaLvlTemp) {
 TEST(Atmosphere, LapseRateLayerByAltitude) {
     // Reference values worked out in double precision from the lapse-rate layer.
     struct Case {
-        float alt, seaLvlTemp;  // m, °C
+        float alt, seaLvlTemp;    // m, °C
         float temp, press, dens;  // °C, Pa, kg/m³
     } cases[] = {
         {0, 15, 15.0f, 101325.0f, 1.225226f},
@@ -83,11 +84,16 @@ TEST(AeroForces, LiftAndDragAtKnownConditions) {
         {"integrity above 1 behaves as 1", v, right, 1.225f, 1, 1, 1.5f, {0, 6125, 0}, {0, 0, -122.5f}},
         {"negative coefficient pushes down", v, right, 1.225f, 1, -1, 1, {0, -6125, 0}, {0, 0, 122.5f}},
         {"span length does not scale the force", v, {3, 0, 0}, 1.225f, 1, 1, 1, {0, 6125, 0}, {0, 0, -122.5f}},
-        {"force grows with V squared, area and density", {0, 0, 50}, right, 0.5f, 4, 1, 1, {0, 2500, 0},
-         {0, 0, -50}},
-        {"heading +x, right wing along -z", {100, 0, 0}, {0, 0, -1}, 1.225f, 1, 1, 1, {0, 6125, 0},
-         {-122.5f, 0, 0}},
-        {"inverted: span to the left, lift points down", v, {-1, 0, 0}, 1.225f, 1, 1, 1, {0, -6125, 0},
+        {"force grows with V squared, area and density", {0, 0, 50}, right, 0.5f, 4, 1, 1, {0, 2500, 0}, {0, 0, -50}},
+        {"heading +x, right wing along -z", {100, 0, 0}, {0, 0, -1}, 1.225f, 1, 1, 1, {0, 6125, 0}, {-122.5f, 0, 0}},
+        {"inverted: span to the left, lift points down",
+         v,
+         {-1, 0, 0},
+         1.225f,
+         1,
+         1,
+         1,
+         {0, -6125, 0},
          {0, 0, -122.5f}},
         {"standing still: no force", {0, 0, 0}, right, 1.225f, 1, 1, 1, {0, 0, 0}, {0, 0, 0}},
         {"flow along the span: no lift", {50, 0, 0}, right, 1.225f, 1, 1, 1, {0, 0, 0}, {-30.625f, 0, 0}},

@@ -1,10 +1,11 @@
+#include "game/FollowCamera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "game/FollowCamera.h"
 #include "game/GameManager.h"
 #include "main/GameTypes.h"
 #include "main/MissionFile.h"

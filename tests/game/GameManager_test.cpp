@@ -1,6 +1,7 @@
+#include "game/GameManager.h"
+
 #include <gtest/gtest.h>
 
-#include "game/GameManager.h"
 #include "game/RegisterGame.h"
 #include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
@@ -29,7 +30,8 @@ struct GameManagerTest : ::testing::Test {
         RegisterPlatformComponents();
         RegisterGameComponents();
         Log::SetStderr(false);
-        dir.Write("layers.json", R"({"names": {"0": "Default", "8": "Terrain", "9": "OrvObject", "11": "ExplosionBubble"}})");
+        dir.Write("layers.json",
+                  R"({"names": {"0": "Default", "8": "Terrain", "9": "OrvObject", "11": "ExplosionBubble"}})");
         dir.Write("formations/v.json", R"({"aircraftPositions": [[0, 0, 0], [-30, -3, -20], [30, -3, -20]]})");
         dir.Write("aircraft/fighter.json", R"({"name": "Fighter", "components": [
             {"type": "OrvAircraft", "wingSpan": 11}, {"type": "ObjectData"}, {"type": "RigidBody"},
@@ -88,7 +90,8 @@ TEST_F(GameManagerTest, AirSpawnOfAThreeShipAtHeading90) {
         ASSERT_NE(a, nullptr);
         EXPECT_NEAR3(a->transform().position(), expected[i], 1e-3f) << "place " << i;
         EXPECT_NEAR3(a->transform().forward(), Vec3(-1, 0, 0), 1e-5f);
-        EXPECT_NEAR3(a->gameObject().Get<RigidBody>()->velocity(), Vec3(-100, 0, 0), 1e-3f) << "360 km/h along the nose";
+        EXPECT_NEAR3(a->gameObject().Get<RigidBody>()->velocity(), Vec3(-100, 0, 0), 1e-3f)
+            << "360 km/h along the nose";
         EXPECT_EQ(a->placeInSquad, i);
         EXPECT_EQ(a->squadronId, 0);
         EXPECT_EQ(a->gameObject().tag(), "Ally");

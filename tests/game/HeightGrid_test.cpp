@@ -1,8 +1,8 @@
+#include "game/HeightGrid.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "game/HeightGrid.h"
 
 namespace propwash {
 namespace {
@@ -13,10 +13,11 @@ TEST(HeightGrid, EncodingSaturatesInsteadOfWrapping) {
         float height;
         int16_t code;
     } cases[] = {
-        {0, -32768},          {-50, -32768},     {150, 0},
-        {299.99f, 32766},     {300, 32767},      {1000, 32767},  // at or above the top: saturated, never wrapped
-        {1e30f, 32767},       {NAN, -32768},     {INFINITY, -32768},
-        {150.0f + 300.0f / 65536.0f * 0.5f, 0},  // exactly half a step: halves go to the even code
+        {0, -32768},        {-50, -32768},
+        {150, 0},           {299.99f, 32766},
+        {300, 32767},       {1000, 32767},  // at or above the top: saturated, never wrapped
+        {1e30f, 32767},     {NAN, -32768},
+        {INFINITY, -32768}, {150.0f + 300.0f / 65536.0f * 0.5f, 0},  // exactly half a step: halves go to the even code
     };
     for (auto c : cases) EXPECT_EQ(HeightGrid::Encode(c.height, maxH), c.code) << c.height;
     EXPECT_FLOAT_EQ(HeightGrid::Decode(0, maxH), 150) << "code 0 is half of the top";
@@ -45,9 +46,27 @@ TEST(HeightGrid, FileRoundTripAndDamage) {
     } cases[] = {
         {"empty", {}, "no PWHG header"},
         {"truncated", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), "holds"},
-        {"other format", [&] { auto b = bytes; b[0] = 'X'; return b; }(), "no PWHG header"},
-        {"newer version", [&] { auto b = bytes; b[4] = 9; return b; }(), "version 9"},
-        {"absurd size", [&] { auto b = bytes; b[11] = 0x7f; return b; }(), "out of range"},
+        {"other format",
+         [&] {
+             auto b = bytes;
+             b[0] = 'X';
+             return b;
+         }(),
+         "no PWHG header"},
+        {"newer version",
+         [&] {
+             auto b = bytes;
+             b[4] = 9;
+             return b;
+         }(),
+         "version 9"},
+        {"absurd size",
+         [&] {
+             auto b = bytes;
+             b[11] = 0x7f;
+             return b;
+         }(),
+         "out of range"},
     };
     for (auto& c : cases) {
         error.clear();

@@ -1,10 +1,11 @@
+#include "game/MapTool.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "game/GameManager.h"
 #include "game/MapData.h"
-#include "game/MapTool.h"
 #include "game/RegisterGame.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/ComponentTypes.h"
@@ -92,7 +93,8 @@ TEST(MapTool, ComputeHeightMapReadsBackTheTerrainItWasBuiltFrom) {
     // Rays exactly on the terrain's far edges miss it (the physics library leaves the
     // boundary out), so those read as sea level; every point inside reads back.
     for (int i = 0; i < 11; ++i)
-        for (int j = 0; j < 8; ++j) EXPECT_NEAR(back[std::size_t(i * 9 + j)], original[std::size_t(i * 9 + j)], 1) << i << "," << j;
+        for (int j = 0; j < 8; ++j)
+            EXPECT_NEAR(back[std::size_t(i * 9 + j)], original[std::size_t(i * 9 + j)], 1) << i << "," << j;
 }
 
 TEST(ChannelMap, HeightLookUpAndRayCastsAgreeWithinACell) {

@@ -21,8 +21,7 @@ struct CliTest : ::testing::Test {
     std::string Report(int seed, const std::string& name) {
         std::string report = dir.File(name);
         auto r = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "run",
-                              "--scene", "demo", "--seconds", "3", "--seed", std::to_string(seed), "--report",
-                              report});
+                              "--scene", "demo", "--seconds", "3", "--seed", std::to_string(seed), "--report", report});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return TempDir::Read(report);
     }
@@ -91,10 +90,12 @@ TEST_F(CliTest, AnOldGraphicsDriverIsNamedAndTheGameExits) {
     const char* before = std::getenv("MESA_GL_VERSION_OVERRIDE");
     const std::string saved = before ? before : "";
     ::setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1);
-    auto r = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "fly", "--scene", "sky", "--frames",
-                          "1", "--hidden", "--no-sound"});
-    if (before) ::setenv("MESA_GL_VERSION_OVERRIDE", saved.c_str(), 1);
-    else ::unsetenv("MESA_GL_VERSION_OVERRIDE");
+    auto r = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "fly", "--scene", "sky", "--frames", "1",
+                          "--hidden", "--no-sound"});
+    if (before)
+        ::setenv("MESA_GL_VERSION_OVERRIDE", saved.c_str(), 1);
+    else
+        ::unsetenv("MESA_GL_VERSION_OVERRIDE");
     if (r.exitCode == 0) GTEST_SKIP() << "this graphics driver does not take MESA_GL_VERSION_OVERRIDE";
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("OpenGL 3.3 core"), std::string::npos) << r.output;
@@ -109,14 +110,15 @@ TEST_F(CliTest, AMissingSceneExitsNonZeroNamingIt) {
 
 TEST_F(CliTest, MissionsRunFromFilesAndBadOnesAreNamed) {
     std::string report = dir.File("mission.json");
-    auto ok = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "run",
-                           "--mission", content + "/missions/bomber-escort.json", "--seconds", "1", "--report", report});
+    auto ok =
+        RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "run", "--mission",
+                     content + "/missions/bomber-escort.json", "--seconds", "1", "--report", report});
     ASSERT_EQ(ok.exitCode, 0) << ok.output;
     std::string text = TempDir::Read(report);
     EXPECT_NE(text.find("\"allyAircrafts\": 5"), std::string::npos);
-    auto again = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "run",
-                              "--mission", content + "/missions/bomber-escort.json", "--seconds", "1", "--report",
-                              dir.File("again.json")});
+    auto again =
+        RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "run", "--mission",
+                     content + "/missions/bomber-escort.json", "--seconds", "1", "--report", dir.File("again.json")});
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_EQ(TempDir::Read(dir.File("again.json")), text) << "the same mission and seed give the same report";
     EXPECT_NE(text.find("\"vitalParts\""), std::string::npos);

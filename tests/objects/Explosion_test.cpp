@@ -50,14 +50,12 @@ TEST_F(ExplosionTest, SimpleObjectLosesTheFullOrHalfChargeByDistance) {
         float hpLeft;
     };
     const Case cases[] = {
-        {6, 4, 16},    // inside 7 m
-        {7, 4, 18},    // the full range is open at its edge
-        {8, 4, 18},    // inside 9 m
-        {9, 4, 20},    // outside both
-        {30, 4, 20},
-        {5.5f, 1, 19},  // inside 6 m
-        {6.5f, 1, 19.5f},
-        {0, 16, 4},
+        {6, 4, 16},                       // inside 7 m
+        {7, 4, 18},                       // the full range is open at its edge
+        {8, 4, 18},                       // inside 9 m
+        {9, 4, 20},                       // outside both
+        {30, 4, 20},      {5.5f, 1, 19},  // inside 6 m
+        {6.5f, 1, 19.5f}, {0, 16, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kg << " kg at " << c.distance << " m");
@@ -183,8 +181,8 @@ TEST_F(ExplosionTest, ComplexExplosionReachesByTheObjectAndDamagesCloseParts) {
         std::vector<bool> damaged;
     };
     const Case cases[] = {
-        {"20 m ahead of the root", 1, {0, 0, 20}, {true, false, true}},  // d² 400, 529, 100
-        {"at 44 m, reached", 1, {0, 0, 44}, {false, false, true}},       // root d² 1936
+        {"20 m ahead of the root", 1, {0, 0, 20}, {true, false, true}},        // d² 400, 529, 100
+        {"at 44 m, reached", 1, {0, 0, 44}, {false, false, true}},             // root d² 1936
         {"at 44.8 m, out of reach", 1, {0, 0, 44.8f}, {false, false, false}},  // root d² 2007
         {"twice the charge at 44.8 m", 2, {0, 0, 44.8f}, {false, false, true}},
         {"25 m behind", 1, {0, 0, -25}, {false, true, false}},  // d² 625, 484, 3025
@@ -266,10 +264,7 @@ TEST_F(ExplosionTest, ShrapnelChanceAndDamageFollowDistanceAndCasing) {
         float chance;
     };
     const Case cases[] = {
-        {1, 100, 1, 1.0f},
-        {1, 5, 1, 0.5f},
-        {1, 5, 2, 0.25f},
-        {1, 5, 0.5f, 0.5f},  // closer than 1 m counts as 1 m
+        {1, 100, 1, 1.0f}, {1, 5, 1, 0.5f}, {1, 5, 2, 0.25f}, {1, 5, 0.5f, 0.5f},  // closer than 1 m counts as 1 m
         {4, 20, 20, 0.1f},
     };
     const int trials = 4000;

@@ -165,7 +165,7 @@ TEST_F(FlightDataTest, BodiesAtRestOrFallingReadTheirLoadFactor) {
         Quat rotation;
         bool gravity;
         bool ground;
-        float g;          // truegForce after the first step
+        float g;  // truegForce after the first step
         float tolerance;
     };
     const Case cases[] = {
@@ -260,11 +260,8 @@ TEST_F(FlightDataTest, BelowOneMetreTheBodyIsDitched) {
         float altitude;
     };
     const Case cases[] = {
-        {0.5f, 1, 0.5f, 0.5f},
-        {0.99f, 1, 0.5f, 0.99f},
-        {-2, 1, 0.5f, 0},  // below sea level: altitude reads 0
-        {1.5f, 0, 0, 1.5f},
-        {100, 0, 0, 100},
+        {0.5f, 1, 0.5f, 0.5f}, {0.99f, 1, 0.5f, 0.99f}, {-2, 1, 0.5f, 0},  // below sea level: altitude reads 0
+        {1.5f, 0, 0, 1.5f},    {100, 0, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "y " << c.y);
@@ -287,9 +284,9 @@ TEST_F(FlightDataTest, GroundEffectGrowsNearTheGroundAndStaysFinite) {
         float groundEffect;
     };
     const Case cases[] = {
-        {10, 34.0f / 33.0f},     // one span
-        {40, 265.0f / 264.0f},   // four spans: k = 33 · 8
-        {0, ObjectData::GroundEffect(1, 10)},   // held at a tenth of the span
+        {10, 34.0f / 33.0f},                   // one span
+        {40, 265.0f / 264.0f},                 // four spans: k = 33 · 8
+        {0, ObjectData::GroundEffect(1, 10)},  // held at a tenth of the span
         {-1, ObjectData::GroundEffect(1, 10)},
     };
     for (const Case& c : cases) {

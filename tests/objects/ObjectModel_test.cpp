@@ -28,8 +28,8 @@ public:
         calls.push_back(firstTime);
         d->mass += massShift;
     }
-    float ownMass = 0;      ///< kg
-    float massShift = 0;    ///< kg added to the running sum during initialisation
+    float ownMass = 0;    ///< kg
+    float massShift = 0;  ///< kg added to the running sum during initialisation
     std::vector<bool> calls;
 };
 
@@ -109,8 +109,8 @@ TEST_F(ObjectModelTest, DataTellsTheKindAndSetsUpLayerAndBody) {
         const char* name;
         int type;
         int rootLayer;
-        bool ownBody;        // uses a body on its own object (else the terrain's)
-        bool authoredBody;   // the root already carries a kinematic body
+        bool ownBody;       // uses a body on its own object (else the terrain's)
+        bool authoredBody;  // the root already carries a kinematic body
     };
     const Case cases[] = {
         {"plain", 0, 0, true, true},

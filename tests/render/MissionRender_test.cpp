@@ -2,9 +2,9 @@
 // Mesa's software GL) and captured: what a player would see in the first frames.
 // The captures stay in the build folder (render-output/) for a person to look at.
 
-#include <gtest/gtest.h>
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>

@@ -5,13 +5,13 @@
 
 #include "flight/Airfoil.h"
 #include "game/AircraftCard.h"
-#include "objects/Part.h"
-#include "objects/PartMaterial.h"
-#include "platform/render/ParticleEmitter.h"
 #include "game/GameManager.h"
 #include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
+#include "objects/Part.h"
+#include "objects/PartMaterial.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/ParticleEmitter.h"
 #include "support/Approx.h"
 #include "support/TestScene.h"
 

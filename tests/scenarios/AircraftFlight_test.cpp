@@ -33,7 +33,8 @@ constexpr float maxAileron = 15;   // degrees of aileron for a full command
 struct Glider {
     /// Released at `eas` m/s equivalent airspeed on a path `descent` degrees below the horizon,
     /// the nose `aoa` degrees above the path.
-    Glider(const std::string& path, float eas, float aoa, float descent) : scene(test::PhysicsFixture::Ground::Box, 1000) {
+    Glider(const std::string& path, float eas, float aoa, float descent)
+        : scene(test::PhysicsFixture::Ground::Box, 1000) {
         object = scene.Clone(path, {0, 3000, 0}, Quat::Euler(descent - aoa, 0, 0));
         aircraft = object ? object->Get<OrvAircraft>() : nullptr;
         if (!aircraft) return;
@@ -92,8 +93,8 @@ struct Glider {
     std::vector<ControlSurface*> elevators;
     std::vector<Airfoil*> wings;
     float kp = 0.02f, ki = 0.03f, kq = 0.005f;  ///< elevator command per degree, degree-second, degree per second
-    float kv = 0.3f, kvi = 0.03f;                ///< degrees of pitch per m/s, per m/s·s of speed error
-    float kb = 0.05f, kr = 0.05f;                ///< aileron command per degree of bank, per degree per second
+    float kv = 0.3f, kvi = 0.03f;               ///< degrees of pitch per m/s, per m/s·s of speed error
+    float kb = 0.05f, kr = 0.05f;               ///< aileron command per degree of bank, per degree per second
     float pitchTrim = 0, pitchTarget = 0, integral = 0, lastPitch = 0, lastBank = 0, pitchCommand = 0;
     bool started = false;
 };
@@ -250,10 +251,11 @@ TEST_P(AircraftFlight, StallsAtItsReferenceSpeedWithALiftBreak) {
     }
     // The 1-g stall speed from the peak lift coefficient, as flight tests reduce it.
     const float vs1g = std::sqrt(2 * gl.data->mass * g0 / (seaLevelDensity * ref.areaM2 * clMax)) * 3.6f;
-    std::printf("%s  CLmax %.3f at %.1f km/h EAS, %.2f g; 1-g stall %.1f km/h, reference %.1f (%s); g after %.2f, "
-                "nose drop %.1f deg\n",
-                GetParam().aircraft, clMax, easAtMax * 3.6f, gAtMax, vs1g, ref.stallKmh,
-                ref.stallPublished ? "published" : "derived", gAfter, noseDrop);
+    std::printf(
+        "%s  CLmax %.3f at %.1f km/h EAS, %.2f g; 1-g stall %.1f km/h, reference %.1f (%s); g after %.2f, "
+        "nose drop %.1f deg\n",
+        GetParam().aircraft, clMax, easAtMax * 3.6f, gAtMax, vs1g, ref.stallKmh,
+        ref.stallPublished ? "published" : "derived", gAfter, noseDrop);
     EXPECT_NEAR(gAtMax, 1.0f, 0.1f) << "slowed at about 1 g";
     EXPECT_LT(gAfter, 0.85f * gAtMax) << "the lift breaks";
     EXPECT_GT(noseDrop, 3.0f) << "and the nose drops";

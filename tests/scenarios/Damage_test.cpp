@@ -55,8 +55,8 @@ const char* const rightOuter = "Right inner wing/Right outer wing";
 struct LostSection {
     const char* name;
     const char* path;
-    float side;      ///< -1 the left wing, +1 the right
-    bool shotAway;   ///< by damage to its hit points rather than a rip
+    float side;     ///< -1 the left wing, +1 the right
+    bool shotAway;  ///< by damage to its hit points rather than a rip
 };
 void PrintTo(const LostSection& c, std::ostream* os) { *os << c.name; }
 
@@ -70,8 +70,10 @@ TEST_P(LosingASection, RollsTheAircraftTowardsTheDamagedSide) {
     auto* section = f.Section<Airfoil>(c.path);
     ASSERT_NE(section, nullptr);
     const float bankBefore = f.data->bankAngle;
-    if (c.shotAway) section->Damage(10 * section->hp);
-    else section->Rip();
+    if (c.shotAway)
+        section->Damage(10 * section->hp);
+    else
+        section->Rip();
     EXPECT_TRUE(section->ripped);
     EXPECT_NE(&section->transform().root(), &f.object->transform()) << "the section is torn off";
     f.t.physics.Step(45);
@@ -140,11 +142,9 @@ TEST(Damage, OnlyAVitalPartDestroysTheAircraft) {
         bool vital;
     };
     const Case cases[] = {
-        {"Left inner wing", true},        // an inner section carries the outer one
-        {"Right inner wing", true},
-        {leftOuter, false},
-        {"Tail/Left stabilizer", false},  // stabilisers are never vital
-        {"Fuselage", true},               // authored so: the aircraft comes apart
+        {"Left inner wing", true},  // an inner section carries the outer one
+        {"Right inner wing", true}, {leftOuter, false}, {"Tail/Left stabilizer", false},  // stabilisers are never vital
+        {"Fuselage", true},  // authored so: the aircraft comes apart
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -167,8 +167,8 @@ TEST(Damage, OnlyAVitalPartDestroysTheAircraft) {
 
 struct Drop {
     const char* name;
-    bool onSkin;   ///< the collider is on a "Skin" child of the section rather than on it
-    float speed;   ///< m/s downwards when the wing is just above the block
+    bool onSkin;  ///< the collider is on a "Skin" child of the section rather than on it
+    float speed;  ///< m/s downwards when the wing is just above the block
     bool rips;
 };
 void PrintTo(const Drop& c, std::ostream* os) { *os << c.name; }
@@ -186,8 +186,8 @@ TEST_P(WingOntoABlock, RipsTheSectionThatHitsHardAndNothingElse) {
     ASSERT_NE(shape, nullptr);
 
     // A thin box under the section's whole span, on the section or on its skin.
-    GameObject* holder = c.onSkin ? f.t.scene().Create("Left outer wing Skin", &section->gameObject())
-                                  : &section->gameObject();
+    GameObject* holder =
+        c.onSkin ? f.t.scene().Create("Left outer wing Skin", &section->gameObject()) : &section->gameObject();
     auto* box = holder->Add<BoxCollider>();
     const Vec3 mid = shape->transform().position();  // m, world, the section's mid-span
     box->center = holder->transform().InverseTransformPoint(mid);

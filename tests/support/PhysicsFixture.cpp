@@ -6,8 +6,7 @@
 
 namespace propwash::test {
 
-PhysicsFixture::PhysicsFixture(Ground ground, float size, SceneServices services)
-    : scene_(services, "physics-test") {
+PhysicsFixture::PhysicsFixture(Ground ground, float size, SceneServices services) : scene_(services, "physics-test") {
     if (scene_.layers().LayerToName(kTerrainLayer).empty()) scene_.layers().SetName(kTerrainLayer, "Terrain");
     if (ground == Ground::None) return;
     ground_ = scene_.Create("Ground");

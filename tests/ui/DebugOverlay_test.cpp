@@ -1,3 +1,5 @@
+#include "ui/DebugOverlay.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/NullRenderBackend.h"
 #include "support/TestScene.h"
-#include "ui/DebugOverlay.h"
 
 namespace propwash {
 namespace {

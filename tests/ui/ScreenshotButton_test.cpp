@@ -1,3 +1,5 @@
+#include "ui/ScreenshotButton.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include "platform/render/NullRenderBackend.h"
 #include "platform/settings/Settings.h"
 #include "support/TempDir.h"
-#include "ui/ScreenshotButton.h"
 
 namespace propwash {
 namespace {
@@ -89,7 +90,9 @@ TEST(ScreenshotButton, AFailedCaptureIsLoggedAndKeepsTheNumber) {
     test::TempDir data;
     ScreenshotScene s(data.File("gone"));  // a folder that does not exist
     s.Press();
-    EXPECT_EQ(s.log.Count(LogLevel::Error, "screenshot could not be written to " + data.File("gone/OrvScreenshot0.png")), 1) << s.log.Dump();
+    EXPECT_EQ(
+        s.log.Count(LogLevel::Error, "screenshot could not be written to " + data.File("gone/OrvScreenshot0.png")), 1)
+        << s.log.Dump();
     EXPECT_EQ(s.settings.GetInt(ScreenshotButton::counterKey, 0), 0);
 }
 

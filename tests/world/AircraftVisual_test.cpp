@@ -1,17 +1,18 @@
+#include "objects/AircraftVisual.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
+#include "WorldScene.h"
 #include "flight/Airfoil.h"
 #include "flight/MainFuselage.h"
 #include "flight/Stabilizer.h"
-#include "objects/AircraftVisual.h"
 #include "objects/OrvAircraft.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
-#include "WorldScene.h"
 
 namespace propwash {
 namespace {

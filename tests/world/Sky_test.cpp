@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "WorldScene.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
-#include "WorldScene.h"
 
 namespace propwash {
 namespace {
@@ -12,8 +12,10 @@ namespace {
 /// A scene with a camera and a sky, started with the given settings.
 struct SkyScene {
     explicit SkyScene(float hour, float viewRange = 0) {
-        if (hour == std::floor(hour)) w.settings.SetInt("Hour", int(hour));
-        else w.settings.SetFloat("Hour", hour);
+        if (hour == std::floor(hour))
+            w.settings.SetInt("Hour", int(hour));
+        else
+            w.settings.SetFloat("Hour", hour);
         if (viewRange > 0) w.settings.SetFloat("MaxViewRange", viewRange);
         camera = w.scene.Create("Camera")->Add<Camera>();
         sky = w.scene.Create("Sky")->Add<Sky>();
@@ -41,8 +43,10 @@ TEST_P(SunByHour, StandsAboveTheHorizonByDayAndBelowByNight) {
     // A light shining down comes from a sun above the horizon.
     EXPECT_EQ(sun->direction().y < 0, c.up);
     EXPECT_EQ(s.sky->SunElevation(c.hour) > 0, c.up);
-    if (c.up) EXPECT_GT(desc->settings.intensity, 0);
-    else EXPECT_EQ(desc->settings.intensity, 0);
+    if (c.up)
+        EXPECT_GT(desc->settings.intensity, 0);
+    else
+        EXPECT_EQ(desc->settings.intensity, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hours, SunByHour,

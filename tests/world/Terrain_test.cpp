@@ -4,10 +4,10 @@
 #include <cmath>
 #include <map>
 
+#include "WorldScene.h"
 #include "game/MapTool.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
-#include "WorldScene.h"
 
 namespace propwash {
 namespace {
@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, NeighbourSeams,
 enum class Ground { Sand, Grass, Rock, Snow };
 struct Shading {
     const char* name;
-    float height;   ///< m
-    float slope;    ///< degrees
+    float height;  ///< m
+    float slope;   ///< degrees
     bool winter;
     Ground expected;
 };
@@ -247,15 +247,16 @@ TEST_P(TerrainShading, PicksTheGroundByHeightSlopeAndSeason) {
     EXPECT_EQ(Classify(p, c), s.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TerrainShading,
-    ::testing::Values(Shading{"beach", 1, 2, false, Ground::Sand}, Shading{"meadow", 80, 5, false, Ground::Grass},
-                      Shading{"cliff", 80, 60, false, Ground::Rock}, Shading{"summit", 550, 5, false, Ground::Snow},
-                      Shading{"winterMeadow", 80, 5, true, Ground::Snow},
-                      Shading{"winterBeach", 1, 2, true, Ground::Snow},
-                      Shading{"winterSlope", 80, 35, true, Ground::Snow},
-                      Shading{"winterCliff", 80, 70, true, Ground::Rock}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TerrainShading,
+                         ::testing::Values(Shading{"beach", 1, 2, false, Ground::Sand},
+                                           Shading{"meadow", 80, 5, false, Ground::Grass},
+                                           Shading{"cliff", 80, 60, false, Ground::Rock},
+                                           Shading{"summit", 550, 5, false, Ground::Snow},
+                                           Shading{"winterMeadow", 80, 5, true, Ground::Snow},
+                                           Shading{"winterBeach", 1, 2, true, Ground::Snow},
+                                           Shading{"winterSlope", 80, 35, true, Ground::Snow},
+                                           Shading{"winterCliff", 80, 70, true, Ground::Rock}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TerrainMesh, WinterTurnsTheGrassWhite) {
     // The same gentle hillside of the channel map, drawn in summer and in winter.
@@ -269,8 +270,8 @@ TEST(TerrainMesh, WinterTurnsTheGrassWhite) {
         Chunk& c = terrain->chunks()[HilliestChunk(*terrain)];
         MeshRef m = terrain->ChunkMesh(c, 0);
         std::vector<Color> out;
-        const std::size_t grid = TerrainRenderer::LevelSamples(c.i0, c.i1, 0).size() *
-                                 TerrainRenderer::LevelSamples(c.j0, c.j1, 0).size();
+        const std::size_t grid =
+            TerrainRenderer::LevelSamples(c.i0, c.i1, 0).size() * TerrainRenderer::LevelSamples(c.j0, c.j1, 0).size();
         for (std::size_t k = 0; k < grid; ++k) {
             float h = WorldVertex(c, *m, k).y;
             if (m->normals[k].y > 0.97f && h > 20 && h < 300) out.push_back(m->colors[k]);

@@ -51,8 +51,10 @@ Vec3 Mathv::ClampRectangle(Vec3 pos, float w, float h) {
     float k = 1.0f;
     // The second conditions only matter for a rectangle of negative size, where
     // the offset can be 0 and still lie outside.
-    if (adx > hw && adx > 0.0f) k = hw / adx;
-    else if (ady > hh && ady > 0.0f) k = hh / ady;
+    if (adx > hw && adx > 0.0f)
+        k = hw / adx;
+    else if (ady > hh && ady > 0.0f)
+        k = hh / ady;
     return {hw + dx * k, hh + dy * k, pos.z * k};
 }
 

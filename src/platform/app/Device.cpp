@@ -93,8 +93,9 @@ bool SettingsLocationService::ReadPosition(LocationFix& out, bool warn) const {
         if (warn) Log::Warning(Cat("location: ", why, "; the location service stays disabled"));
         return false;
     };
-    if (hasLat != hasLon) return refuse(Cat("the settings give ", hasLat ? latitudeKey : longitudeKey, " without ",
-                                            hasLat ? longitudeKey : latitudeKey));
+    if (hasLat != hasLon)
+        return refuse(Cat("the settings give ", hasLat ? latitudeKey : longitudeKey, " without ",
+                          hasLat ? longitudeKey : latitudeKey));
     for (const char* key : {latitudeKey, longitudeKey})
         if (settings_->TypeOf(key) != SettingType::Float) return refuse(Cat(key, " in the settings is not a float"));
     double latitude = settings_->GetFloat(latitudeKey);
@@ -105,8 +106,10 @@ bool SettingsLocationService::ReadPosition(LocationFix& out, bool warn) const {
         return refuse(Cat(longitudeKey, " ", longitude, " is outside -180 to 180 degrees"));
     double altitude = 0;
     if (settings_->HasKey(altitudeKey)) {
-        if (settings_->TypeOf(altitudeKey) == SettingType::Float) altitude = settings_->GetFloat(altitudeKey);
-        else if (warn) Log::Warning(Cat("location: ", altitudeKey, " in the settings is not a float; 0 m is used"));
+        if (settings_->TypeOf(altitudeKey) == SettingType::Float)
+            altitude = settings_->GetFloat(altitudeKey);
+        else if (warn)
+            Log::Warning(Cat("location: ", altitudeKey, " in the settings is not a float; 0 m is used"));
     }
     out.latitude = latitude;
     out.longitude = longitude;
@@ -135,11 +138,16 @@ LocationStatus SettingsLocationService::status() const {
 
 std::string_view ToString(LocationStatus status) {
     switch (status) {
-        case LocationStatus::Stopped: return "Stopped";
-        case LocationStatus::Initializing: return "Initializing";
-        case LocationStatus::Running: return "Running";
-        case LocationStatus::Failed: return "Failed";
-        case LocationStatus::Disabled: return "Disabled";
+        case LocationStatus::Stopped:
+            return "Stopped";
+        case LocationStatus::Initializing:
+            return "Initializing";
+        case LocationStatus::Running:
+            return "Running";
+        case LocationStatus::Failed:
+            return "Failed";
+        case LocationStatus::Disabled:
+            return "Disabled";
     }
     return "?";
 }

@@ -24,7 +24,9 @@ Assets::Assets(std::string root) : root_(std::move(root)) {
 
 Assets::~Assets() = default;
 
-std::string Assets::DisplayFile(std::string_view contentPath) { return "content/" + std::string(contentPath) + ".json"; }
+std::string Assets::DisplayFile(std::string_view contentPath) {
+    return "content/" + std::string(contentPath) + ".json";
+}
 
 std::optional<std::string> Assets::FilePath(std::string_view contentPath, std::string_view extension) const {
     std::filesystem::path p{std::string(contentPath)};
@@ -85,7 +87,8 @@ void Assets::LoadLayers() {
     LoadContext ctx(DisplayFile("layers"), this);
     if (auto it = j->find("names"); it != j->end()) {
         auto scope = ctx.Enter("names");
-        if (!it->is_object()) ctx.Error("expected an object of layer number to name");
+        if (!it->is_object())
+            ctx.Error("expected an object of layer number to name");
         else
             for (auto n = it->begin(); n != it->end(); ++n) {
                 auto s = ctx.Enter(n.key());
@@ -94,13 +97,16 @@ void Assets::LoadLayers() {
                     layer = std::stoi(n.key());
                 } catch (...) {
                 }
-                if (layer < 0 || layer > 31 || !n->is_string()) ctx.Error("expected a layer number 0 to 31 and a name");
-                else layers_.SetName(layer, n->get<std::string>());
+                if (layer < 0 || layer > 31 || !n->is_string())
+                    ctx.Error("expected a layer number 0 to 31 and a name");
+                else
+                    layers_.SetName(layer, n->get<std::string>());
             }
     }
     if (auto it = j->find("ignoreCollisions"); it != j->end()) {
         auto scope = ctx.Enter("ignoreCollisions");
-        if (!it->is_array()) ctx.Error("expected an array of layer-name pairs");
+        if (!it->is_array())
+            ctx.Error("expected an array of layer-name pairs");
         else
             for (std::size_t i = 0; i < it->size(); ++i) {
                 auto s = ctx.Enter(i);
@@ -111,8 +117,10 @@ void Assets::LoadLayers() {
                 }
                 int a = layers_.NameToLayer(pair[0].get<std::string>());
                 int b = layers_.NameToLayer(pair[1].get<std::string>());
-                if (a < 0 || b < 0) ctx.Error("unknown layer name");
-                else layers_.SetCollides(a, b, false);
+                if (a < 0 || b < 0)
+                    ctx.Error("unknown layer name");
+                else
+                    layers_.SetCollides(a, b, false);
             }
     }
 }
@@ -183,8 +191,8 @@ GameObject* Assets::Build(const Json& j, Scene& scene, GameObject* parent, LoadC
 }
 
 void Assets::ApplyObject(GameObject& o, const Json& j, LoadContext& ctx, int depth) {
-    static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                  "components", "children", "template"};
+    static const char* known[] = {"name",     "tag",   "layer",      "active",   "position",
+                                  "rotation", "scale", "components", "children", "template"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!IsCommentKey(it.key()) && std::find(std::begin(known), std::end(known), it.key()) == std::end(known)) {
             auto scope = ctx.Enter(it.key());
@@ -205,8 +213,10 @@ void Assets::ApplyObject(GameObject& o, const Json& j, LoadContext& ctx, int dep
         auto scope = ctx.Enter("layer");
         if (it->is_string()) {
             int l = layers_.NameToLayer(it->get<std::string>());
-            if (l < 0) ctx.Error("unknown layer \"" + it->get<std::string>() + "\"");
-            else o.SetLayer(l);
+            if (l < 0)
+                ctx.Error("unknown layer \"" + it->get<std::string>() + "\"");
+            else
+                o.SetLayer(l);
         } else if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() <= 31) {
             o.SetLayer(it->get<int>());
         } else {
@@ -236,7 +246,8 @@ void Assets::ApplyObject(GameObject& o, const Json& j, LoadContext& ctx, int dep
     }
     if (auto it = j.find("components"); it != j.end()) {
         auto scope = ctx.Enter("components");
-        if (!it->is_array()) ctx.Error("expected an array of components");
+        if (!it->is_array())
+            ctx.Error("expected an array of components");
         else
             for (std::size_t i = 0; i < it->size(); ++i) {
                 auto s = ctx.Enter(i);
@@ -265,7 +276,8 @@ void Assets::ApplyObject(GameObject& o, const Json& j, LoadContext& ctx, int dep
     }
     if (auto it = j.find("children"); it != j.end()) {
         auto scope = ctx.Enter("children");
-        if (!it->is_array()) ctx.Error("expected an array of objects");
+        if (!it->is_array())
+            ctx.Error("expected an array of objects");
         else
             for (std::size_t i = 0; i < it->size(); ++i) {
                 auto s = ctx.Enter(i);
@@ -277,12 +289,14 @@ void Assets::ApplyObject(GameObject& o, const Json& j, LoadContext& ctx, int dep
 void Assets::ResolveRefs(GameObject& root, LoadContext& ctx) {
     for (auto& ref : ctx.TakePendingRefs()) {
         // "/Name/Child" starts at the scene's roots; anything else inside this hierarchy.
-        GameObject* target = ref.path.empty()        ? &root
+        GameObject* target = ref.path.empty()          ? &root
                              : ref.path.front() == '/' ? root.scene().Find(std::string_view(ref.path).substr(1))
                                                        : root.Find(ref.path);
         std::string problem;
-        if (!target) problem = "no object at \"" + ref.path + "\" in this hierarchy";
-        else if (!ref.assign(*target)) problem = "the object at \"" + ref.path + "\" lacks the component this field needs";
+        if (!target)
+            problem = "no object at \"" + ref.path + "\" in this hierarchy";
+        else if (!ref.assign(*target))
+            problem = "the object at \"" + ref.path + "\" lacks the component this field needs";
         if (!problem.empty()) {
             Log::Error(ctx.file() + ": " + ref.pointer + ": " + problem);
         }

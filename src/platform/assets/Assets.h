@@ -102,8 +102,10 @@ const T* Assets::Get(std::string_view pathView) {
     asset->assetPath_ = path;
     loading_.push_back(path);
     LoadContext ctx(DisplayFile(path), this);
-    if (!json->is_object()) ctx.Error("expected an object");
-    else Fields::Load(*asset, *json, ctx);
+    if (!json->is_object())
+        ctx.Error("expected an object");
+    else
+        Fields::Load(*asset, *json, ctx);
     loading_.pop_back();
     asset->OnLoaded();
     const T* p = asset.get();

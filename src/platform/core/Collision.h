@@ -12,22 +12,22 @@ class GameObject;
 class RigidBody;
 
 struct ContactPoint {
-    Vec3 point;          ///< m, world, on this object's surface
-    Vec3 normal;         ///< world, pointing from the other object towards this one
-    float separation;    ///< m, negative when penetrating
-    float impulse;       ///< N·s along the normal at this point during the last step
+    Vec3 point;        ///< m, world, on this object's surface
+    Vec3 normal;       ///< world, pointing from the other object towards this one
+    float separation;  ///< m, negative when penetrating
+    float impulse;     ///< N·s along the normal at this point during the last step
 };
 
 enum class ContactPhase { Enter, Stay, Exit };
 
 struct Collision {
     ContactPhase phase = ContactPhase::Enter;
-    GameObject* other = nullptr;       ///< the object carrying the other collider
-    Collider* collider = nullptr;      ///< this side's collider
+    GameObject* other = nullptr;   ///< the object carrying the other collider
+    Collider* collider = nullptr;  ///< this side's collider
     Collider* otherCollider = nullptr;
-    RigidBody* otherBody = nullptr;    ///< nullptr for static geometry
-    Vec3 relativeVelocity;             ///< m/s, the other body's velocity relative to this one at the contact
-    Vec3 impulse;                      ///< N·s, total impulse on this object during the last step
+    RigidBody* otherBody = nullptr;  ///< nullptr for static geometry
+    Vec3 relativeVelocity;           ///< m/s, the other body's velocity relative to this one at the contact
+    Vec3 impulse;                    ///< N·s, total impulse on this object during the last step
     std::vector<ContactPoint> contacts;
 };
 

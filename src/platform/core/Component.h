@@ -74,23 +74,21 @@ private:
     friend class Scene;
 
     GameObject* gameObject_ = nullptr;
-    uint64_t order_ = 0;       ///< creation order in the scene
+    uint64_t order_ = 0;  ///< creation order in the scene
     bool enabled_ = true;
-    bool created_ = false;     ///< OnCreate has run
-    bool started_ = false;     ///< OnStart has run
-    bool live_ = false;        ///< OnEnable has run without a matching OnDisable
+    bool created_ = false;  ///< OnCreate has run
+    bool started_ = false;  ///< OnStart has run
+    bool live_ = false;     ///< OnEnable has run without a matching OnDisable
     bool destroying_ = false;
 };
 
 }  // namespace propwash
 
 /// Declares a concrete component type: its name and how to make a fresh one.
-#define PROPWASH_COMPONENT(Type)                                                            \
-public:                                                                                     \
-    static constexpr std::string_view kTypeName = #Type;                                   \
-    std::string_view TypeName() const override { return kTypeName; }                       \
-    std::unique_ptr<::propwash::Component> NewInstance() const override {                  \
-        return std::make_unique<Type>();                                                    \
-    }                                                                                       \
-                                                                                            \
+#define PROPWASH_COMPONENT(Type)                                                                             \
+public:                                                                                                      \
+    static constexpr std::string_view kTypeName = #Type;                                                     \
+    std::string_view TypeName() const override { return kTypeName; }                                         \
+    std::unique_ptr<::propwash::Component> NewInstance() const override { return std::make_unique<Type>(); } \
+                                                                                                             \
 private:

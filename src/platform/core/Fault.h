@@ -35,7 +35,9 @@ decltype(auto) At(C& c, long long i) {
     return c[static_cast<std::size_t>(i)];
 }
 template <class C>
-decltype(auto) At(C& c, int i) { return At(c, static_cast<long long>(i)); }
+decltype(auto) At(C& c, int i) {
+    return At(c, static_cast<long long>(i));
+}
 
 /// The pointer, or a Fault saying what was missing.
 template <class T>

@@ -11,9 +11,12 @@ namespace {
 void AppendPointerToken(std::string& pointer, std::string_view token) {
     pointer += '/';
     for (char ch : token) {
-        if (ch == '~') pointer += "~0";
-        else if (ch == '/') pointer += "~1";
-        else pointer += ch;
+        if (ch == '~')
+            pointer += "~0";
+        else if (ch == '/')
+            pointer += "~1";
+        else
+            pointer += ch;
     }
 }
 
@@ -87,15 +90,23 @@ namespace detail {
 
 const char* JsonTypeName(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::string: return "a text";
-        case Json::value_t::boolean: return "true or false";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::string:
+            return "a text";
+        case Json::value_t::boolean:
+            return "true or false";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "a whole number";
-        case Json::value_t::number_float: return "a number";
-        default: return "something else";
+        case Json::value_t::number_unsigned:
+            return "a whole number";
+        case Json::value_t::number_float:
+            return "a number";
+        default:
+            return "something else";
     }
 }
 

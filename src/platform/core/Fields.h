@@ -13,12 +13,11 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Curve.h"
 #include "platform/core/GameObject.h"
@@ -56,8 +55,8 @@ public:
 
     /// A reference to another object of the hierarchy being loaded, resolved once it is built.
     struct PendingRef {
-        std::string path;     ///< relative to the root of the hierarchy
-        std::string pointer;  ///< where it was written, for the error message
+        std::string path;                         ///< relative to the root of the hierarchy
+        std::string pointer;                      ///< where it was written, for the error message
         std::function<bool(GameObject&)> assign;  ///< false when the target lacks the component
     };
     void AddPendingRef(std::string path, std::function<bool(GameObject&)> assign) {
@@ -194,7 +193,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
         }
         auto x = j.get<long long>();
         if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            (x > 0 && static_cast<unsigned long long>(x) > static_cast<unsigned long long>(std::numeric_limits<T>::max()))) {
+            (x > 0 &&
+             static_cast<unsigned long long>(x) > static_cast<unsigned long long>(std::numeric_limits<T>::max()))) {
             ctx.Error("number out of range");
             return false;
         }
@@ -373,13 +373,17 @@ struct FieldTraits<Ref<T>> {
     }
     static void Write(const Ref<T>& v, Json& out) {
         T* p = v.get();
-        if (!p) out = nullptr;
-        else out = p->DisplayName();
+        if (!p)
+            out = nullptr;
+        else
+            out = p->DisplayName();
     }
     static void Copy(Ref<T>& d, const Ref<T>& s, const CloneMap& m) {
         T* p = s.get();
-        if (Object* copy = m.Find(p)) d = static_cast<T*>(copy);
-        else d = p;
+        if (Object* copy = m.Find(p))
+            d = static_cast<T*>(copy);
+        else
+            d = p;
     }
 };
 
@@ -401,15 +405,18 @@ struct FieldTraits<const T*, std::enable_if_t<std::is_base_of_v<DataAsset, T>>> 
         return v != nullptr;
     }
     static void Write(const T* const& v, Json& out) {
-        if (!v) out = nullptr;
-        else out = detail::AssetPath(v);
+        if (!v)
+            out = nullptr;
+        else
+            out = detail::AssetPath(v);
     }
     static void Copy(const T*& d, const T* const& s, const CloneMap&) { d = s; }
 };
 
 /// A plain struct with its own Reflect: a nested JSON object.
 template <class T>
-struct FieldTraits<T, std::enable_if_t<std::is_class_v<T> && std::is_void_v<decltype(std::declval<T&>().Reflect(std::declval<Fields&>()))>>> {
+struct FieldTraits<T, std::enable_if_t<std::is_class_v<T> &&
+                                       std::is_void_v<decltype(std::declval<T&>().Reflect(std::declval<Fields&>()))>>> {
     static bool Read(T& v, const Json& j, LoadContext& ctx) {
         if (!j.is_object()) {
             ctx.Error(std::string("expected an object, found ") + detail::JsonTypeName(j));

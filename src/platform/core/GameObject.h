@@ -92,9 +92,7 @@ public:
         return out;
     }
 
-    GameObject* parentObject() const {
-        return transform_.parent() ? &transform_.parent()->gameObject() : nullptr;
-    }
+    GameObject* parentObject() const { return transform_.parent() ? &transform_.parent()->gameObject() : nullptr; }
     /// A descendant by a '/'-separated path of names, or nullptr.
     GameObject* Find(std::string_view path) const;
     /// Path of names from the root, for messages: "p51d/Wing/LeftAileron".

@@ -25,8 +25,10 @@ uint32_t Layers::Mask(std::initializer_list<std::string_view> names) const {
     uint32_t mask = 0;
     for (auto n : names) {
         int l = NameToLayer(n);
-        if (l < 0) Log::Error(Cat("layer mask: no layer named \"", n, "\""));
-        else mask |= 1u << l;
+        if (l < 0)
+            Log::Error(Cat("layer mask: no layer named \"", n, "\""));
+        else
+            mask |= 1u << l;
     }
     return mask;
 }

@@ -147,8 +147,10 @@ void Scene::Destroy(GameObject* object, double delay) {
         Log::Error(Cat(object->name(), ": destroyed through a scene it does not belong to"));
         return;
     }
-    if (delay > 0 && std::isfinite(delay)) delayedDestroy_.push_back({object, time_.time + delay});
-    else destroyQueue_.push_back(object);
+    if (delay > 0 && std::isfinite(delay))
+        delayedDestroy_.push_back({object, time_.time + delay});
+    else
+        destroyQueue_.push_back(object);
 }
 
 void Scene::Destroy(Component* component) {

@@ -116,9 +116,7 @@ void Transform::SetLocalPose(Vec3 p, Quat q) {
     poseVersion_++;
 }
 
-Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
 Quat Transform::rotation() const {
     Quat q = localRotation_;
@@ -132,13 +130,9 @@ Vec3 Transform::lossyScale() const {
     return s;
 }
 
-void Transform::SetPosition(Vec3 world) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
-}
+void Transform::SetPosition(Vec3 world) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world); }
 
-void Transform::SetRotation(Quat world) {
-    SetLocalRotation(parent_ ? parent_->rotation().Inverse() * world : world);
-}
+void Transform::SetRotation(Quat world) { SetLocalRotation(parent_ ? parent_->rotation().Inverse() * world : world); }
 
 void Transform::SetPose(Vec3 worldPosition, Quat worldRotation) {
     if (!parent_) {

@@ -139,9 +139,8 @@ void TouchScreen::Cancel(int id) {
 }
 
 void TouchScreen::BeginFrame() {
-    std::erase_if(touches, [](const Touch& t) {
-        return t.phase == Touch::Phase::Ended || t.phase == Touch::Phase::Canceled;
-    });
+    std::erase_if(touches,
+                  [](const Touch& t) { return t.phase == Touch::Phase::Ended || t.phase == Touch::Phase::Canceled; });
     for (auto& t : touches) {
         t.phase = Touch::Phase::Stationary;
         t.delta = {};

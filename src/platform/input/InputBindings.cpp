@@ -57,20 +57,28 @@ std::optional<Control> FindControl(Control::Device device, std::string_view name
         return Control{device, static_cast<std::uint8_t>(*found)};
     };
     switch (device) {
-        case Control::Device::Key: return make(FindKey(name));
-        case Control::Device::GamepadButton: return make(FindGamepadButton(name));
-        case Control::Device::MouseButton: return make(FindMouseButton(name));
-        case Control::Device::None: break;
+        case Control::Device::Key:
+            return make(FindKey(name));
+        case Control::Device::GamepadButton:
+            return make(FindGamepadButton(name));
+        case Control::Device::MouseButton:
+            return make(FindMouseButton(name));
+        case Control::Device::None:
+            break;
     }
     return std::nullopt;
 }
 
 const char* DeviceNoun(Control::Device device) {
     switch (device) {
-        case Control::Device::Key: return "key";
-        case Control::Device::GamepadButton: return "gamepad button";
-        case Control::Device::MouseButton: return "mouse button";
-        case Control::Device::None: break;
+        case Control::Device::Key:
+            return "key";
+        case Control::Device::GamepadButton:
+            return "gamepad button";
+        case Control::Device::MouseButton:
+            return "mouse button";
+        case Control::Device::None:
+            break;
     }
     return "control";
 }
@@ -78,8 +86,8 @@ const char* DeviceNoun(Control::Device device) {
 // ---- parameters -------------------------------------------------------------------------
 
 // Which parameters each kind of binding reads.
-constexpr std::string_view kRampParams[] = {"invert", "deadZone", "exponent", "sensitivity", "gravity", "snap",
-                                            "min", "max"};
+constexpr std::string_view kRampParams[] = {"invert",  "deadZone", "exponent", "sensitivity",
+                                            "gravity", "snap",     "min",      "max"};
 constexpr std::string_view kAnalogAxisParams[] = {"invert", "deadZone", "exponent", "sensitivity", "min", "max"};
 constexpr std::string_view kAnalogButtonParams[] = {"invert", "deadZone", "threshold", "direction"};
 constexpr std::string_view kTiltParams[] = {"fullDegrees", "centreDegrees"};
@@ -92,8 +100,7 @@ bool In(std::span<const std::string_view> list, std::string_view name) {
 
 bool IsAnyParam(std::string_view name) {
     return In(kRampParams, name) || In(kAnalogAxisParams, name) || In(kAnalogButtonParams, name) ||
-           In(kTiltParams, name) || In(kDragParams, name) ||
-           In(kMouseMotionParams, name);
+           In(kTiltParams, name) || In(kDragParams, name) || In(kMouseMotionParams, name);
 }
 
 /// Reads a number that must pass `valid`; on any error logs and keeps the default.
@@ -130,16 +137,16 @@ void ReadRegion(const Json& e, Binding& b, LoadContext& ctx) {
     if (it == e.end()) return;
     auto scope = ctx.Enter("region");
     float c[4];
-    bool ok = it->is_array() && it->size() == 4 && std::all_of(it->begin(), it->end(), [](const Json& v) {
-                  return v.is_number();
-              });
+    bool ok = it->is_array() && it->size() == 4 &&
+              std::all_of(it->begin(), it->end(), [](const Json& v) { return v.is_number(); });
     if (ok) {
         for (int i = 0; i < 4; ++i) c[i] = (*it)[i].get<float>();
         ok = std::all_of(c, c + 4, [](float v) { return v >= 0 && v <= 1; }) && c[0] < c[2] && c[1] < c[3];
     }
     if (!ok) {
-        ctx.Error("expected [left, bottom, right, top] as fractions of the screen, left < right and bottom < top; "
-                  "using the whole screen");
+        ctx.Error(
+            "expected [left, bottom, right, top] as fractions of the screen, left < right and bottom < top; "
+            "using the whole screen");
         return;
     }
     b.regionMin = {c[0], c[1]};
@@ -151,10 +158,14 @@ void ReadDirection(const Json& e, Binding& b, LoadContext& ctx) {
     if (it == e.end()) return;
     auto scope = ctx.Enter("direction");
     std::string text = it->is_string() ? it->get<std::string>() : "";
-    if (text == "both") b.direction = Binding::Direction::Both;
-    else if (text == "positive") b.direction = Binding::Direction::Positive;
-    else if (text == "negative") b.direction = Binding::Direction::Negative;
-    else ctx.Error("expected \"both\", \"positive\" or \"negative\"; using \"both\"");
+    if (text == "both")
+        b.direction = Binding::Direction::Both;
+    else if (text == "positive")
+        b.direction = Binding::Direction::Positive;
+    else if (text == "negative")
+        b.direction = Binding::Direction::Negative;
+    else
+        ctx.Error("expected \"both\", \"positive\" or \"negative\"; using \"both\"");
 }
 
 void ReadParams(const Json& e, Binding& b, LoadContext& ctx) {
@@ -163,9 +174,11 @@ void ReadParams(const Json& e, Binding& b, LoadContext& ctx) {
     auto unit = [](float v) { return v >= -1 && v <= 1; };
     ReadBool(e, "invert", b.invert, ctx);
     ReadNumber(e, "deadZone", b.deadZone, ctx, fraction, "a fraction from 0 to below 1");
-    ReadNumber(e, "exponent", b.exponent, ctx, [](float v) { return v > 0 && v <= 10; }, "a power above 0, at most 10");
+    ReadNumber(
+        e, "exponent", b.exponent, ctx, [](float v) { return v > 0 && v <= 10; }, "a power above 0, at most 10");
     ReadNumber(e, "sensitivity", b.sensitivity, ctx, positive, "a number above 0");
-    ReadNumber(e, "gravity", b.gravity, ctx, [](float v) { return v >= 0; }, "a number of at least 0");
+    ReadNumber(
+        e, "gravity", b.gravity, ctx, [](float v) { return v >= 0; }, "a number of at least 0");
     ReadBool(e, "snap", b.snap, ctx);
     float min = b.min, max = b.max;
     ReadNumber(e, "min", min, ctx, unit, "a number from -1 to 1");
@@ -177,17 +190,20 @@ void ReadParams(const Json& e, Binding& b, LoadContext& ctx) {
         auto scope = ctx.Enter("min");
         ctx.Error(Cat("min ", min, " is not below max ", max, "; using ", b.min, " to ", b.max));
     }
-    ReadNumber(e, "threshold", b.threshold, ctx, [](float v) { return v > 0 && v <= 1; },
-               "a fraction above 0, at most 1");
+    ReadNumber(
+        e, "threshold", b.threshold, ctx, [](float v) { return v > 0 && v <= 1; }, "a fraction above 0, at most 1");
     ReadDirection(e, b, ctx);
-    ReadNumber(e, "fullDegrees", b.fullDegrees, ctx, [](float v) { return v > 0 && v <= 180; },
-               "an angle above 0, at most 180 degrees");
-    ReadNumber(e, "centreDegrees", b.centreDegrees, ctx, [](float v) { return v >= -180 && v <= 180; },
-               "an angle from -180 to 180 degrees");
+    ReadNumber(
+        e, "fullDegrees", b.fullDegrees, ctx, [](float v) { return v > 0 && v <= 180; },
+        "an angle above 0, at most 180 degrees");
+    ReadNumber(
+        e, "centreDegrees", b.centreDegrees, ctx, [](float v) { return v >= -180 && v <= 180; },
+        "an angle from -180 to 180 degrees");
     ReadRegion(e, b, ctx);
     ReadNumber(e, "fullPixels", b.fullPixels, ctx, positive, "a number of pixels above 0");
-    ReadNumber(e, "fullFraction", b.fullFraction, ctx, [](float v) { return v > 0 && v <= 1; },
-               "a fraction above 0, at most 1");
+    ReadNumber(
+        e, "fullFraction", b.fullFraction, ctx, [](float v) { return v > 0 && v <= 1; },
+        "a fraction above 0, at most 1");
 }
 
 // ---- shaping ------------------------------------------------------------------------------
@@ -212,10 +228,14 @@ float Stronger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 const ButtonState& StateOf(const Devices& d, Control c) {
     static constexpr ButtonState none{};
     switch (c.device) {
-        case Control::Device::Key: return d.keyboard[static_cast<Key>(c.index)];
-        case Control::Device::GamepadButton: return d.gamepad[static_cast<GamepadButton>(c.index)];
-        case Control::Device::MouseButton: return d.mouse[static_cast<MouseButton>(c.index)];
-        case Control::Device::None: break;
+        case Control::Device::Key:
+            return d.keyboard[static_cast<Key>(c.index)];
+        case Control::Device::GamepadButton:
+            return d.gamepad[static_cast<GamepadButton>(c.index)];
+        case Control::Device::MouseButton:
+            return d.mouse[static_cast<MouseButton>(c.index)];
+        case Control::Device::None:
+            break;
     }
     return none;
 }
@@ -305,21 +325,26 @@ bool InputBindings::ReadEntry(const Json& e, LoadContext& ctx) {
         if (field.role == Role::Analog) {
             b.source = field.analog;
             if (field.analog == Source::GamepadAxis) {
-                if (auto a = FindGamepadAxis(name)) b.gamepadAxis = *a;
+                if (auto a = FindGamepadAxis(name))
+                    b.gamepadAxis = *a;
                 else {
                     ctx.Error(Cat("unknown gamepad axis \"", name, "\""));
                     ok = false;
                 }
             } else if (field.analog == Source::Tilt) {
-                if (name == "Pitch") b.tiltAngle = Binding::TiltAngle::Pitch;
-                else if (name == "Roll") b.tiltAngle = Binding::TiltAngle::Roll;
+                if (name == "Pitch")
+                    b.tiltAngle = Binding::TiltAngle::Pitch;
+                else if (name == "Roll")
+                    b.tiltAngle = Binding::TiltAngle::Roll;
                 else {
                     ctx.Error(Cat("unknown tilt angle \"", name, "\", expected \"Pitch\" or \"Roll\""));
                     ok = false;
                 }
             } else {
-                if (name == "X") b.dragAxis = Binding::DragAxis::X;
-                else if (name == "Y") b.dragAxis = Binding::DragAxis::Y;
+                if (name == "X")
+                    b.dragAxis = Binding::DragAxis::X;
+                else if (name == "Y")
+                    b.dragAxis = Binding::DragAxis::Y;
                 else {
                     ctx.Error(Cat("unknown direction \"", name, "\", expected \"X\" or \"Y\""));
                     ok = false;
@@ -333,8 +358,10 @@ bool InputBindings::ReadEntry(const Json& e, LoadContext& ctx) {
             ok = false;
             continue;
         }
-        if (field.role == Role::Negative) b.negative = *control;
-        else b.control = *control;
+        if (field.role == Role::Negative)
+            b.negative = *control;
+        else
+            b.control = *control;
     }
     if (sources.empty()) {
         ctx.Error(Cat("no source: expected one of ", kSourceList));
@@ -404,15 +431,18 @@ bool InputBindings::ReadEntry(const Json& e, LoadContext& ctx) {
     ReadParams(params, b, ctx);
     if (auto g = e.find("group"); g != e.end()) {
         auto scope = ctx.Enter("group");
-        if (g->is_string()) b.group = g->get<std::string>();
-        else ctx.Error(Cat("expected a group name, found ", detail::JsonTypeName(*g), "; no group"));
+        if (g->is_string())
+            b.group = g->get<std::string>();
+        else
+            ctx.Error(Cat("expected a group name, found ", detail::JsonTypeName(*g), "; no group"));
     }
     if (auto w = e.find("whileMouseButton"); w != e.end() && b.source == Source::MouseMotion) {
         auto scope = ctx.Enter("whileMouseButton");
-        auto control = w->is_string() ? FindControl(Control::Device::MouseButton, w->get<std::string>())
-                                      : std::nullopt;
-        if (control) b.whileHeld = *control;
-        else ctx.Error(Cat("expected a mouse button name, found ", w->dump(), "; read without a button"));
+        auto control = w->is_string() ? FindControl(Control::Device::MouseButton, w->get<std::string>()) : std::nullopt;
+        if (control)
+            b.whileHeld = *control;
+        else
+            ctx.Error(Cat("expected a mouse button name, found ", w->dump(), "; read without a button"));
     }
     if (b.source == Source::TouchDrag && b.fullPixels > 0 && e.contains("fullFraction")) {
         auto scope = ctx.Enter("fullFraction");
@@ -426,9 +456,8 @@ bool InputBindings::ReadEntry(const Json& e, LoadContext& ctx) {
 
 void InputBindings::Add(Binding binding) {
     State s;
-    auto it = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) {
-        return t.axis == binding.toAxis && t.name == binding.target;
-    });
+    auto it = std::find_if(targets_.begin(), targets_.end(),
+                           [&](const Target& t) { return t.axis == binding.toAxis && t.name == binding.target; });
     if (it == targets_.end()) {
         targets_.push_back({binding.target, binding.toAxis});
         it = targets_.end() - 1;
@@ -480,8 +509,10 @@ void InputBindings::Apply(const Devices& devices, VirtualInput& input, float dt)
         Evaluate(b, states_[i], devices, dt, targets_[states_[i].slot]);
     }
     for (const Target& t : targets_) {
-        if (t.axis) input.SetDeviceAxis(t.name, t.value, t.raw);
-        else input.SetDeviceButton(t.name, t.held, t.tapped);
+        if (t.axis)
+            input.SetDeviceAxis(t.name, t.value, t.raw);
+        else
+            input.SetDeviceButton(t.name, t.held, t.tapped);
     }
 }
 

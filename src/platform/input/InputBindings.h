@@ -68,7 +68,15 @@ public:
 
     /// A binding as written in content.
     struct Binding {
-        enum class Source : std::uint8_t { Control, ControlPair, GamepadAxis, Tilt, TouchDrag, MouseMotion, MouseWheel };
+        enum class Source : std::uint8_t {
+            Control,
+            ControlPair,
+            GamepadAxis,
+            Tilt,
+            TouchDrag,
+            MouseMotion,
+            MouseWheel
+        };
         enum class TiltAngle : std::uint8_t { Pitch, Roll };
         enum class DragAxis : std::uint8_t { X, Y };
         enum class Direction : std::uint8_t { Both, Positive, Negative };
@@ -79,7 +87,7 @@ public:
         GamepadAxis gamepadAxis = GamepadAxis::LeftX;
         TiltAngle tiltAngle = TiltAngle::Roll;
         DragAxis dragAxis = DragAxis::X;  ///< also the direction of mouse motion and wheel
-        Control whileHeld;  ///< mouse motion counts only while this is held (Device::None: always)
+        Control whileHeld;                ///< mouse motion counts only while this is held (Device::None: always)
 
         std::string target;  ///< virtual axis or button name
         bool toAxis = false;
@@ -94,11 +102,11 @@ public:
         float min = -1, max = 1;
         float threshold = 0.5f;  ///< dead-zoned value that holds a button
         Direction direction = Direction::Both;
-        float fullDegrees = 30;   ///< degrees of tilt at full deflection
-        float centreDegrees = 0;  ///< degrees of tilt read as neutral
-        Vec2 regionMin{0, 0};     ///< screen fractions, bottom-left of the drag region
-        Vec2 regionMax{1, 1};     ///< screen fractions, top-right
-        float fullPixels = 0;     ///< px of drag at full deflection; 0: use fullFraction
+        float fullDegrees = 30;     ///< degrees of tilt at full deflection
+        float centreDegrees = 0;    ///< degrees of tilt read as neutral
+        Vec2 regionMin{0, 0};       ///< screen fractions, bottom-left of the drag region
+        Vec2 regionMax{1, 1};       ///< screen fractions, top-right
+        float fullPixels = 0;       ///< px of drag at full deflection; 0: use fullFraction
         float fullFraction = 0.1f;  ///< of the shorter screen side, at full deflection
     };
 
@@ -122,8 +130,8 @@ public:
 
 private:
     struct State {
-        float ramp = 0;     ///< control ramp position
-        int touchId = -1;   ///< captured touch of a drag, -1 for none
+        float ramp = 0;        ///< control ramp position
+        int touchId = -1;      ///< captured touch of a drag, -1 for none
         std::size_t slot = 0;  ///< index into targets_
     };
     struct Target {

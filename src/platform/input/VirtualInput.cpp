@@ -9,13 +9,15 @@
 namespace propwash {
 namespace {
 
-constexpr std::string_view kStandardAxes[] = {"Pitch", "Roll", "Yaw", "Throttle", "Brake", "Flaps", "SlowMo", "LookX", "LookY", "Zoom"};
+constexpr std::string_view kStandardAxes[] = {"Pitch", "Roll",   "Yaw",   "Throttle", "Brake",
+                                              "Flaps", "SlowMo", "LookX", "LookY",    "Zoom"};
 
 constexpr std::string_view kStandardButtons[] = {
-    "Pitch", "Roll", "Yaw", "Flaps", "Boost", "EngineStart", "LandingGear", "Airbrakes", "BombBay", "Bomb",
-    "Cannopy", "ToggleGunners", "FirePrimary", "FireSecondary", "Reload", "SwitchSeat", "Aim", "Dynamic",
-    "Screenshot", "View-2", "View-1", "View0", "View1", "View2", "View3", "View4", "View5", "View6", "View7",
-    "View8", "View9", "Pause", "Cancel", "SlowMo"};
+    "Pitch",     "Roll",       "Yaw",   "Flaps",   "Boost",         "EngineStart", "LandingGear",
+    "Airbrakes", "BombBay",    "Bomb",  "Cannopy", "ToggleGunners", "FirePrimary", "FireSecondary",
+    "Reload",    "SwitchSeat", "Aim",   "Dynamic", "Screenshot",    "View-2",      "View-1",
+    "View0",     "View1",      "View2", "View3",   "View4",         "View5",       "View6",
+    "View7",     "View8",      "View9", "Pause",   "Cancel",        "SlowMo"};
 
 // Changes waiting to be shown, per button. Enough for two full taps inside one
 // slow frame; beyond it the newest press-release pair is merged away.
@@ -193,8 +195,10 @@ void VirtualInput::Sync(Button& b) {
     bool live = b.setHeld || b.deviceHeld;
     bool last = b.held != (b.pending % 2 == 1);  // the state the queue ends in
     if (live == last) return;
-    if (b.pending == kMaxPending) b.pending--;  // merge with the newest queued change
-    else b.pending++;
+    if (b.pending == kMaxPending)
+        b.pending--;  // merge with the newest queued change
+    else
+        b.pending++;
 }
 
 void VirtualInput::NewFrame() {

@@ -86,9 +86,9 @@ private:
     struct Axis {
         int owners = 0;
         bool permanent = false;
-        float value = 0;       ///< set layer
-        float device = 0;      ///< device layer, shaped
-        float deviceRaw = 0;   ///< device layer, unshaped
+        float value = 0;      ///< set layer
+        float device = 0;     ///< device layer, shaped
+        float deviceRaw = 0;  ///< device layer, unshaped
     };
     struct Button {
         int owners = 0;

@@ -25,18 +25,18 @@ enum class ShapeKind { Box, Sphere, Capsule, Mesh, Heightfield };
 /// Read by the physics world; the pointers refer to the collider's own fields.
 struct ShapeDesc {
     ShapeKind kind = ShapeKind::Box;
-    Vec3 size;                ///< m, box edges
-    float radius = 0;         ///< m, sphere and capsule
-    float height = 0;         ///< m, capsule end to end (caps included)
-    int axis = 1;             ///< capsule axis: 0 x, 1 y, 2 z
-    bool convex = false;      ///< mesh: use its convex hull
+    Vec3 size;                                    ///< m, box edges
+    float radius = 0;                             ///< m, sphere and capsule
+    float height = 0;                             ///< m, capsule end to end (caps included)
+    int axis = 1;                                 ///< capsule axis: 0 x, 1 y, 2 z
+    bool convex = false;                          ///< mesh: use its convex hull
     const std::vector<Vec3>* vertices = nullptr;  ///< mesh, m
     const std::vector<int>* triangles = nullptr;  ///< mesh, three vertex indices each
     const std::vector<float>* heights = nullptr;  ///< heightfield, m, row by row along z
-    int countX = 0, countZ = 0;                    ///< heightfield grid points along x and z
-    float cellSize = 0;                            ///< m, heightfield grid spacing
-    Vec3 origin;                                   ///< m, heightfield corner (0, 0) at height 0
-    uint32_t revision = 0;                         ///< bumped when mesh or height data is edited
+    int countX = 0, countZ = 0;                   ///< heightfield grid points along x and z
+    float cellSize = 0;                           ///< m, heightfield grid spacing
+    Vec3 origin;                                  ///< m, heightfield corner (0, 0) at height 0
+    uint32_t revision = 0;                        ///< bumped when mesh or height data is edited
 };
 
 class Collider : public Component {
@@ -52,10 +52,10 @@ public:
     virtual ShapeDesc Shape() const = 0;
 
     bool isTrigger = false;
-    float friction = 0.6f;     ///< 0.., averaged with the other collider's
-    float bounciness = 0;      ///< 0..1, averaged with the other collider's
-    std::string material;      ///< name of the physical material (hit effects pick by it)
-    Vec3 center;               ///< m, the shape's centre in the object's frame
+    float friction = 0.6f;  ///< 0.., averaged with the other collider's
+    float bounciness = 0;   ///< 0..1, averaged with the other collider's
+    std::string material;   ///< name of the physical material (hit effects pick by it)
+    Vec3 center;            ///< m, the shape's centre in the object's frame
 
 private:
     friend class PhysicsWorld;

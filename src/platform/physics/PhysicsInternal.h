@@ -5,8 +5,8 @@
 // Sections: conversions; records of colliders and bodies; the Bullet world; the
 // world's state (PhysicsWorld::Impl).
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <array>
 #include <cstdint>
@@ -79,16 +79,16 @@ struct PhysicsCollider : PhysicsTag {
     std::unique_ptr<btTriangleMesh> mesh;       ///< triangles of a concave mesh
     std::vector<float> heightData;              ///< the heightfield's own copy of the grid
     std::unique_ptr<btCollisionObject> object;  ///< own object of a Static or Trigger collider
-    btTransform shapeOffset;   ///< the Bullet shape's frame in the collider object's frame (scaled centre)
-    btTransform relPose;       ///< Child and attached Trigger: the collider object in the body object's frame
-    btTransform shapeToBody;   ///< relPose · shapeOffset
-    Vec3 scale{1, 1, 1};       ///< the object's world scale the shape was built for
+    btTransform shapeOffset;  ///< the Bullet shape's frame in the collider object's frame (scaled centre)
+    btTransform relPose;      ///< Child and attached Trigger: the collider object in the body object's frame
+    btTransform shapeToBody;  ///< relPose · shapeOffset
+    Vec3 scale{1, 1, 1};      ///< the object's world scale the shape was built for
 
     // Mass distribution in the collider object's (scaled) frame, for automatic centre of
     // mass and inertia.
-    float volume = 0;          ///< m³
-    Vec3 massCenter;           ///< m
-    Vec3 unitInertia;          ///< m² (kg·m² per kg), principal, about massCenter
+    float volume = 0;  ///< m³
+    Vec3 massCenter;   ///< m
+    Vec3 unitInertia;  ///< m² (kg·m² per kg), principal, about massCenter
 
     ColliderKey key;
     uint64_t chain = 0;
@@ -119,14 +119,14 @@ struct PhysicsBody : PhysicsTag {
     std::array<uint32_t, 3> comSetting{}, inertiaSetting{};
     bool kinematic = false, gravity = true, ccd = false, autoCom = true, autoInertia = true;
     // Values in force.
-    float mass = 1;                    ///< kg
-    Vec3 com;                          ///< m, object frame
-    Vec3 inertia{1, 1, 1};             ///< kg·m², object axes
-    Vec3 autoComValue;                 ///< m, from the colliders
+    float mass = 1;                                       ///< kg
+    Vec3 com;                                             ///< m, object frame
+    Vec3 inertia{1, 1, 1};                                ///< kg·m², object axes
+    Vec3 autoComValue;                                    ///< m, from the colliders
     Vec3 autoInertiaPerKg{1.0f / 6, 1.0f / 6, 1.0f / 6};  ///< m², from the colliders about autoComValue
 
-    uint32_t group = 0;    ///< layer bits of its solid colliders
-    uint32_t mask = 0;     ///< layers those collide with
+    uint32_t group = 0;        ///< layer bits of its solid colliders
+    uint32_t mask = 0;         ///< layers those collide with
     bool mixedLayers = false;  ///< children on layers that differ in what they collide with
 
     // State before the step, for the relative velocity of contacts.
@@ -170,10 +170,10 @@ struct PairKey {
 };
 
 struct PairPoint {
-    Vec3 onA, onB;    ///< m, world, on each collider's surface
-    Vec3 normalOnB;   ///< world, from B towards A
-    float distance;   ///< m, negative when penetrating
-    float impulse;    ///< N·s along the normal during the step
+    Vec3 onA, onB;   ///< m, world, on each collider's surface
+    Vec3 normalOnB;  ///< world, from B towards A
+    float distance;  ///< m, negative when penetrating
+    float impulse;   ///< N·s along the normal during the step
 };
 
 /// A pair of colliders touching during the last step.

@@ -16,7 +16,7 @@
 namespace propwash {
 namespace {
 
-constexpr float kMinExtent = 1e-4f;   ///< m: smaller shapes are grown to this
+constexpr float kMinExtent = 1e-4f;    ///< m: smaller shapes are grown to this
 constexpr float kHullMargin = 0.005f;  ///< m: Bullet grows hulls by their margin
 
 uint64_t Mix(uint64_t h, uint64_t v) {
@@ -43,9 +43,9 @@ void Fail(PhysicsCollider& c, const std::string& why) {
 void SetBoxMass(PhysicsCollider& c, Vec3 half, Vec3 center) {
     c.volume = 8 * half.x * half.y * half.z;
     c.massCenter = center;
-    c.unitInertia = Vec3{half.y * half.y + half.z * half.z, half.x * half.x + half.z * half.z,
-                         half.x * half.x + half.y * half.y} /
-                    3.0f;
+    c.unitInertia =
+        Vec3{half.y * half.y + half.z * half.z, half.x * half.x + half.z * half.z, half.x * half.x + half.y * half.y} /
+        3.0f;
 }
 
 bool BuildMesh(PhysicsCollider& c, const ShapeDesc& d, Vec3 scale, bool onBody) {
@@ -117,8 +117,8 @@ bool BuildHeightfield(PhysicsCollider& c, const ShapeDesc& d, Vec3 scale, bool o
     }
     const auto& h = *d.heights;
     if (d.countX < 2 || d.countZ < 2 || h.size() != std::size_t(d.countX) * std::size_t(d.countZ)) {
-        Fail(c, Cat("needs countX·countZ heights with both counts at least 2 (", d.countX, " x ", d.countZ,
-                    " grid, ", h.size(), " heights)"));
+        Fail(c, Cat("needs countX·countZ heights with both counts at least 2 (", d.countX, " x ", d.countZ, " grid, ",
+                    h.size(), " heights)"));
         return false;
     }
     if (!(d.cellSize > 0) || !std::isfinite(d.cellSize) || !AllFinite(h) || !d.origin.IsFinite()) {
@@ -129,14 +129,14 @@ bool BuildHeightfield(PhysicsCollider& c, const ShapeDesc& d, Vec3 scale, bool o
     c.heightData.assign(h.begin(), h.end());
     auto [lo, hi] = std::minmax_element(c.heightData.begin(), c.heightData.end());
     float minH = *lo, maxH = *hi;
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(d.countX, d.countZ, c.heightData.data(), minH, maxH, 1,
-                                                             false);
+    auto shape =
+        std::make_unique<btHeightfieldTerrainShape>(d.countX, d.countZ, c.heightData.data(), minH, maxH, 1, false);
     shape->setLocalScaling(btVector3(d.cellSize * s.x, s.y, d.cellSize * s.z));
     shape->buildAccelerator();
     // Bullet centres the grid on its bounds.
-    offset = ToBt(Scale(s, d.origin)) + btVector3(0.5f * float(d.countX - 1) * d.cellSize * s.x,
-                                                  0.5f * (minH + maxH) * s.y,
-                                                  0.5f * float(d.countZ - 1) * d.cellSize * s.z);
+    offset =
+        ToBt(Scale(s, d.origin)) + btVector3(0.5f * float(d.countX - 1) * d.cellSize * s.x, 0.5f * (minH + maxH) * s.y,
+                                             0.5f * float(d.countZ - 1) * d.cellSize * s.z);
     c.volume = 0;
     c.shape = std::move(shape);
     return true;
@@ -158,8 +158,10 @@ ColliderKey MakeKey(const Collider& col, const ShapeDesc& d, int layer) {
     ColliderKey k;
     std::size_t i = 0;
     auto put = [&](auto v) {
-        if constexpr (std::is_same_v<decltype(v), float>) k.bits[i++] = std::bit_cast<uint32_t>(v);
-        else k.bits[i++] = uint32_t(v);
+        if constexpr (std::is_same_v<decltype(v), float>)
+            k.bits[i++] = std::bit_cast<uint32_t>(v);
+        else
+            k.bits[i++] = uint32_t(v);
     };
     auto put3 = [&](Vec3 v) {
         put(v.x);
@@ -202,62 +204,65 @@ bool BuildShape(PhysicsCollider& c, const ShapeDesc& d, Vec3 scale, bool onBody)
     btVector3 offset = ToBt(center);
 
     switch (d.kind) {
-    case ShapeKind::Box: {
-        if (!d.size.IsFinite()) {
-            Fail(c, "has a non-finite size");
-            return false;
+        case ShapeKind::Box: {
+            if (!d.size.IsFinite()) {
+                Fail(c, "has a non-finite size");
+                return false;
+            }
+            Vec3 half = Scale(s, Abs(d.size)) * 0.5f;
+            half = {std::max(half.x, kMinExtent), std::max(half.y, kMinExtent), std::max(half.z, kMinExtent)};
+            auto box = std::make_unique<btBoxShape>(ToBt(half));
+            box->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
+            c.shape = std::move(box);
+            SetBoxMass(c, half, {});
+            break;
         }
-        Vec3 half = Scale(s, Abs(d.size)) * 0.5f;
-        half = {std::max(half.x, kMinExtent), std::max(half.y, kMinExtent), std::max(half.z, kMinExtent)};
-        auto box = std::make_unique<btBoxShape>(ToBt(half));
-        box->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
-        c.shape = std::move(box);
-        SetBoxMass(c, half, {});
-        break;
-    }
-    case ShapeKind::Sphere: {
-        if (!std::isfinite(d.radius)) {
-            Fail(c, "has a non-finite radius");
-            return false;
+        case ShapeKind::Sphere: {
+            if (!std::isfinite(d.radius)) {
+                Fail(c, "has a non-finite radius");
+                return false;
+            }
+            float r = std::max(std::fabs(d.radius) * MaxComponent(s), kMinExtent);
+            c.shape = std::make_unique<btSphereShape>(r);
+            c.volume = 4.0f / 3.0f * kPi * r * r * r;
+            c.massCenter = {};
+            c.unitInertia = Vec3::One() * (0.4f * r * r);
+            break;
         }
-        float r = std::max(std::fabs(d.radius) * MaxComponent(s), kMinExtent);
-        c.shape = std::make_unique<btSphereShape>(r);
-        c.volume = 4.0f / 3.0f * kPi * r * r * r;
-        c.massCenter = {};
-        c.unitInertia = Vec3::One() * (0.4f * r * r);
-        break;
-    }
-    case ShapeKind::Capsule: {
-        if (!std::isfinite(d.radius) || !std::isfinite(d.height)) {
-            Fail(c, "has a non-finite radius or height");
-            return false;
+        case ShapeKind::Capsule: {
+            if (!std::isfinite(d.radius) || !std::isfinite(d.height)) {
+                Fail(c, "has a non-finite radius or height");
+                return false;
+            }
+            int axis = std::clamp(d.axis, 0, 2);
+            float sa = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+            float so = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+            float r = std::max(std::fabs(d.radius) * so, kMinExtent);
+            float cyl = std::max(std::fabs(d.height) * sa - 2 * r, 0.0f);
+            if (axis == 0)
+                c.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+            else if (axis == 1)
+                c.shape = std::make_unique<btCapsuleShape>(r, cyl);
+            else
+                c.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+            float vc = kPi * r * r * cyl, vs = 4.0f / 3.0f * kPi * r * r * r;
+            c.volume = vc + vs;
+            float along = (vc * r * r / 2 + vs * 2 * r * r / 5) / c.volume;
+            float across =
+                (vc * (r * r / 4 + cyl * cyl / 12) + vs * (2 * r * r / 5 + cyl * cyl / 4 + 3 * cyl * r / 8)) / c.volume;
+            c.unitInertia = {axis == 0 ? along : across, axis == 1 ? along : across, axis == 2 ? along : across};
+            c.massCenter = {};
+            break;
         }
-        int axis = std::clamp(d.axis, 0, 2);
-        float sa = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
-        float so = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-        float r = std::max(std::fabs(d.radius) * so, kMinExtent);
-        float cyl = std::max(std::fabs(d.height) * sa - 2 * r, 0.0f);
-        if (axis == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-        else if (axis == 1) c.shape = std::make_unique<btCapsuleShape>(r, cyl);
-        else c.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-        float vc = kPi * r * r * cyl, vs = 4.0f / 3.0f * kPi * r * r * r;
-        c.volume = vc + vs;
-        float along = (vc * r * r / 2 + vs * 2 * r * r / 5) / c.volume;
-        float across = (vc * (r * r / 4 + cyl * cyl / 12) + vs * (2 * r * r / 5 + cyl * cyl / 4 + 3 * cyl * r / 8)) /
-                       c.volume;
-        c.unitInertia = {axis == 0 ? along : across, axis == 1 ? along : across, axis == 2 ? along : across};
-        c.massCenter = {};
-        break;
-    }
-    case ShapeKind::Mesh:
-        if (!d.vertices || !d.triangles || !BuildMesh(c, d, scale, onBody)) return false;
-        break;
-    case ShapeKind::Heightfield: {
-        btVector3 gridOffset;
-        if (!d.heights || !BuildHeightfield(c, d, scale, onBody, gridOffset)) return false;
-        offset += gridOffset;
-        break;
-    }
+        case ShapeKind::Mesh:
+            if (!d.vertices || !d.triangles || !BuildMesh(c, d, scale, onBody)) return false;
+            break;
+        case ShapeKind::Heightfield: {
+            btVector3 gridOffset;
+            if (!d.heights || !BuildHeightfield(c, d, scale, onBody, gridOffset)) return false;
+            offset += gridOffset;
+            break;
+        }
     }
     c.shapeOffset = btTransform(btQuaternion::getIdentity(), offset);
     c.massCenter += center;

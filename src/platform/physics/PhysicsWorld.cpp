@@ -287,8 +287,10 @@ void PhysicsWorld::Impl::ResolveCollider(PhysicsCollider& c) {
     world.addCollisionObject(c.object.get(), int(1u << layer), int(scene.layers().CollisionMask(layer)));
     // Triggers stay awake so they see sleeping bodies; static geometry sleeps (its bounds are
     // updated when it is moved).
-    if (trigger) c.object->forceActivationState(DISABLE_DEACTIVATION);
-    else c.object->forceActivationState(ISLAND_SLEEPING);
+    if (trigger)
+        c.object->forceActivationState(DISABLE_DEACTIVATION);
+    else
+        c.object->forceActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::Impl::ComputeFilter(PhysicsBody& b) {
@@ -337,9 +339,12 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
             float own = rot[k][0] * rot[k][0] * j.x + rot[k][1] * rot[k][1] * j.y + rot[k][2] * rot[k][2] * j.z;
             float dk = k == 0 ? d.x : k == 1 ? d.y : d.z;
             float v = shares[i] * (own + dd - dk * dk);
-            if (k == 0) perKg.x += v;
-            else if (k == 1) perKg.y += v;
-            else perKg.z += v;
+            if (k == 0)
+                perKg.x += v;
+            else if (k == 1)
+                perKg.y += v;
+            else
+                perKg.z += v;
         }
     }
     if (b.children.empty()) perKg = Vec3::One() / 6.0f;  // a 1 m cube
@@ -378,7 +383,8 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
     b.rb->setInterpolationAngularVelocity(b.rb->getAngularVelocity());
     ComputeFilter(b);
     world.addRigidBody(b.rb.get(), int(b.group), int(b.mask));
-    if (b.kinematic) b.rb->forceActivationState(DISABLE_DEACTIVATION);
+    if (b.kinematic)
+        b.rb->forceActivationState(DISABLE_DEACTIVATION);
     else {
         b.rb->forceActivationState(ACTIVE_TAG);
         b.rb->activate(true);
@@ -397,11 +403,15 @@ void PhysicsWorld::Impl::ApplyMassProperties(PhysicsBody& b) {
     b.comSetting = Bits(r.centerOfMass);
     b.inertiaSetting = Bits(r.inertiaTensor);
 
-    if (r.mass > 0 && std::isfinite(r.mass)) b.mass = r.mass;
-    else r.RefuseInput("or non-positive mass");
+    if (r.mass > 0 && std::isfinite(r.mass))
+        b.mass = r.mass;
+    else
+        r.RefuseInput("or non-positive mass");
 
-    if (b.autoCom) b.com = b.autoComValue;
-    else if (r.centerOfMass.IsFinite()) b.com = r.centerOfMass;
+    if (b.autoCom)
+        b.com = b.autoComValue;
+    else if (r.centerOfMass.IsFinite())
+        b.com = r.centerOfMass;
     else {
         r.RefuseInput("centre of mass");
         b.com = b.autoComValue;
@@ -585,7 +595,8 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsCollider& c) {
     if (!c.body) {
         if (!go.transform().position().IsFinite() || !go.transform().rotation().IsFinite()) {
             if (!c.warned)
-                Log::Error(Cat(go.Path(), ": ", col.TypeName(), " was moved to a non-finite pose; it stays where it was"));
+                Log::Error(
+                    Cat(go.Path(), ": ", col.TypeName(), " was moved to a non-finite pose; it stays where it was"));
             c.warned = true;
             return;
         }
@@ -621,8 +632,7 @@ void PhysicsWorld::Impl::PlaceAttachedTriggers(PhysicsBody& b) {
 void PhysicsWorld::Impl::ApplyInputs(PhysicsBody& b, float dt) {
     RigidBody& r = *b.component;
     btRigidBody& rb = *b.rb;
-    Vec3 force = r.force_, torque = r.torqueAboutOrigin_, impulse = r.impulse_,
-         angular = r.angularImpulseAboutOrigin_;
+    Vec3 force = r.force_, torque = r.torqueAboutOrigin_, impulse = r.impulse_, angular = r.angularImpulseAboutOrigin_;
     r.force_ = r.torqueAboutOrigin_ = r.impulse_ = r.angularImpulseAboutOrigin_ = Vec3{};
     bool setV = r.velocitySet_, setW = r.angularVelocitySet_, wake = r.wake_;
     r.velocitySet_ = r.angularVelocitySet_ = r.wake_ = false;
@@ -939,8 +949,11 @@ void PhysicsWorld::Impl::Dispatch() {
         next[key] = state;
         if (!entering && !g.awake) continue;  // resting asleep: no news
 
-        ContactEvent e{key, entering ? ContactPhase::Enter : ContactPhase::Stay, trigger, state.a, state.b,
-                       state.bodyA, state.bodyB, {}, {}};
+        ContactEvent e{key,         entering ? ContactPhase::Enter : ContactPhase::Stay,
+                       trigger,     state.a,
+                       state.b,     state.bodyA,
+                       state.bodyB, {},
+                       {}};
         if (!trigger) {
             Vec3 mid, impulse;
             for (const PairPoint& p : points) {
@@ -1018,8 +1031,8 @@ namespace {
 
 struct RayHitRecord {
     PhysicsCollider* collider;
-    float fraction;     ///< along the ray's full length
-    btVector3 normal;   ///< world
+    float fraction;    ///< along the ray's full length
+    btVector3 normal;  ///< world
 };
 
 /// First entry of the segment o + t·d, t in [0, 1], into a box of half extents h (local frame).
@@ -1167,26 +1180,26 @@ private:
         btVector3 o = xf.invXform(from_);
         btVector3 d = xf.getBasis().transpose() * (to_ - from_);
         switch (shape->getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE:
-            hit = RayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n);
-            break;
-        case SPHERE_SHAPE_PROXYTYPE:
-            hit = RaySphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), t, n);
-            break;
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            auto* cap = static_cast<const btCapsuleShape*>(shape);
-            hit = RayCapsule(o, d, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), t, n);
-            break;
-        }
-        default: {
-            SingleRay single;
-            single.m_closestHitFraction = all_ ? 1 : best_;
-            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
-                                            btTransform(btQuaternion::getIdentity(), to_),
-                                            const_cast<btCollisionObject*>(obj), shape, xf, single);
-            if (single.hasHit()) Record(c, single.m_closestHitFraction, single.normal);
-            return;
-        }
+            case BOX_SHAPE_PROXYTYPE:
+                hit = RayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n);
+                break;
+            case SPHERE_SHAPE_PROXYTYPE:
+                hit = RaySphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), t, n);
+                break;
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                auto* cap = static_cast<const btCapsuleShape*>(shape);
+                hit = RayCapsule(o, d, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), t, n);
+                break;
+            }
+            default: {
+                SingleRay single;
+                single.m_closestHitFraction = all_ ? 1 : best_;
+                btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                                btTransform(btQuaternion::getIdentity(), to_),
+                                                const_cast<btCollisionObject*>(obj), shape, xf, single);
+                if (single.hasHit()) Record(c, single.m_closestHitFraction, single.normal);
+                return;
+            }
         }
         if (hit) Record(c, t, xf.getBasis() * n);
     }

@@ -29,9 +29,9 @@ class Scene;
 class WheelContact;
 
 struct RaycastHit {
-    Vec3 point;                        ///< m, world
-    Vec3 normal;                       ///< world, unit, the surface's normal facing the ray
-    float distance = 0;                ///< m from the ray's origin
+    Vec3 point;          ///< m, world
+    Vec3 normal;         ///< world, unit, the surface's normal facing the ray
+    float distance = 0;  ///< m from the ray's origin
     Collider* collider = nullptr;
     RigidBody* rigidBody = nullptr;    ///< the body the collider moves with; nullptr for static geometry
     GameObject* gameObject = nullptr;  ///< the object carrying the collider
@@ -57,11 +57,11 @@ public:
     /// starts inside a box, sphere or capsule does not hit it.
     /// Ray casts see the world as of the last step plus colliders added since; call
     /// SyncTransforms() first to see poses game code has set since then.
-    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
-                 uint32_t layerMask = kAllLayers, bool hitTriggers = false);
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask = kAllLayers,
+                 bool hitTriggers = false);
     /// Every collider hit along the ray (the nearest point of each), nearest first.
-    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
-                                       uint32_t layerMask = kAllLayers, bool hitTriggers = false);
+    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = kAllLayers,
+                                       bool hitTriggers = false);
     /// Pushes every pose, field and hierarchy change made by game code into the simulation now
     /// (the step does this by itself).
     void SyncTransforms();

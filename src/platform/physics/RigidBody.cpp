@@ -54,7 +54,9 @@ void RigidBody::SetAngularVelocity(Vec3 w) {
     if (!IsZero(w)) wake_ = true;
 }
 
-Vec3 RigidBody::worldCenterOfMass() const { return transform().TransformDirection(centerOfMass) + transform().position(); }
+Vec3 RigidBody::worldCenterOfMass() const {
+    return transform().TransformDirection(centerOfMass) + transform().position();
+}
 
 Vec3 RigidBody::GetPointVelocity(Vec3 worldPoint) const {
     return velocity_ + Cross(angularVelocity_, worldPoint - worldCenterOfMass());
@@ -70,10 +72,18 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
     if (isKinematic) return;
     float m = mass > 0 && std::isfinite(mass) ? mass : 1;
     switch (mode) {
-    case ForceMode::Force: force_ += force; break;
-    case ForceMode::Acceleration: force_ += force * m; break;
-    case ForceMode::Impulse: impulse_ += force; break;
-    case ForceMode::VelocityChange: impulse_ += force * m; break;
+        case ForceMode::Force:
+            force_ += force;
+            break;
+        case ForceMode::Acceleration:
+            force_ += force * m;
+            break;
+        case ForceMode::Impulse:
+            impulse_ += force;
+            break;
+        case ForceMode::VelocityChange:
+            impulse_ += force * m;
+            break;
     }
     if (!IsZero(force)) wake_ = true;
 }
@@ -89,20 +99,20 @@ void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     float m = mass > 0 && std::isfinite(mass) ? mass : 1;
     Vec3 arm = worldPoint - transform().position();
     switch (mode) {
-    case ForceMode::Force:
-    case ForceMode::Acceleration: {
-        Vec3 f = mode == ForceMode::Force ? force : force * m;
-        force_ += f;
-        torqueAboutOrigin_ += Cross(arm, f);
-        break;
-    }
-    case ForceMode::Impulse:
-    case ForceMode::VelocityChange: {
-        Vec3 j = mode == ForceMode::Impulse ? force : force * m;
-        impulse_ += j;
-        angularImpulseAboutOrigin_ += Cross(arm, j);
-        break;
-    }
+        case ForceMode::Force:
+        case ForceMode::Acceleration: {
+            Vec3 f = mode == ForceMode::Force ? force : force * m;
+            force_ += f;
+            torqueAboutOrigin_ += Cross(arm, f);
+            break;
+        }
+        case ForceMode::Impulse:
+        case ForceMode::VelocityChange: {
+            Vec3 j = mode == ForceMode::Impulse ? force : force * m;
+            impulse_ += j;
+            angularImpulseAboutOrigin_ += Cross(arm, j);
+            break;
+        }
     }
     if (!IsZero(force)) wake_ = true;
 }
@@ -111,10 +121,18 @@ void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
     if (!torque.IsFinite()) return RefuseInput("torque");
     if (isKinematic) return;
     switch (mode) {
-    case ForceMode::Force: torqueAboutOrigin_ += torque; break;
-    case ForceMode::Acceleration: torqueAboutOrigin_ += WorldInertiaTimes(torque); break;
-    case ForceMode::Impulse: angularImpulseAboutOrigin_ += torque; break;
-    case ForceMode::VelocityChange: angularImpulseAboutOrigin_ += WorldInertiaTimes(torque); break;
+        case ForceMode::Force:
+            torqueAboutOrigin_ += torque;
+            break;
+        case ForceMode::Acceleration:
+            torqueAboutOrigin_ += WorldInertiaTimes(torque);
+            break;
+        case ForceMode::Impulse:
+            angularImpulseAboutOrigin_ += torque;
+            break;
+        case ForceMode::VelocityChange:
+            angularImpulseAboutOrigin_ += WorldInertiaTimes(torque);
+            break;
     }
     if (!IsZero(torque)) wake_ = true;
 }

@@ -67,16 +67,16 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
-    float mass = 1;               ///< kg
-    float drag = 0;               ///< 1/s: velocity *= 1 / (1 + drag·dt) each step
-    float angularDrag = 0.05f;    ///< 1/s: angular velocity *= 1 / (1 + angularDrag·dt) each step
+    float mass = 1;             ///< kg
+    float drag = 0;             ///< 1/s: velocity *= 1 / (1 + drag·dt) each step
+    float angularDrag = 0.05f;  ///< 1/s: angular velocity *= 1 / (1 + angularDrag·dt) each step
     bool useGravity = true;
-    bool isKinematic = false;     ///< moved only by its Transform; pushes dynamic bodies, feels nothing
+    bool isKinematic = false;          ///< moved only by its Transform; pushes dynamic bodies, feels nothing
     bool continuousCollision = false;  ///< sweep fast motion so thin walls are not tunnelled
-    float sleepThreshold = 0.14f; ///< m/s and rad/s: slower than this for 2 s and the body may sleep
+    float sleepThreshold = 0.14f;      ///< m/s and rad/s: slower than this for 2 s and the body may sleep
     /// When set, the world keeps `centerOfMass` at the colliders' centre of mass (uniform density).
     bool automaticCenterOfMass = true;
-    Vec3 centerOfMass;            ///< m, object frame
+    Vec3 centerOfMass;  ///< m, object frame
     /// When set, the world keeps `inertiaTensor` at the colliders' (uniform density, scaled by mass).
     bool automaticInertiaTensor = true;
     Vec3 inertiaTensor{1, 1, 1};  ///< kg·m², diagonal in the object's axes, about the centre of mass
@@ -99,9 +99,9 @@ private:
     bool angularVelocitySet_ = false;
     bool wake_ = false;
     bool refusedLogged_ = false;
-    Vec3 force_;                ///< N, world, accumulated for the next step
-    Vec3 torqueAboutOrigin_;    ///< N·m, world, about the object's origin
-    Vec3 impulse_;              ///< N·s, world
+    Vec3 force_;                      ///< N, world, accumulated for the next step
+    Vec3 torqueAboutOrigin_;          ///< N·m, world, about the object's origin
+    Vec3 impulse_;                    ///< N·s, world
     Vec3 angularImpulseAboutOrigin_;  ///< N·m·s, world, about the object's origin
 };
 

@@ -46,7 +46,8 @@ float SolveFriction(const WheelFrictionCurve& c, float slip, float give, float l
     float e = c.extremumSlip, as = c.asymptoteSlip;
     if (e > 0) {
         segments[n++] = {0, e, 0, c.extremumValue * scale / e};
-        if (as > e) segments[n++] = {e, as, c.extremumValue * scale, (c.asymptoteValue - c.extremumValue) * scale / (as - e)};
+        if (as > e)
+            segments[n++] = {e, as, c.extremumValue * scale, (c.asymptoteValue - c.extremumValue) * scale / (as - e)};
         segments[n++] = {std::max(as, e), INFINITY, c.asymptoteValue * scale, 0};
     } else {
         segments[n++] = {0, INFINITY, c.extremumValue * scale, 0};
@@ -184,7 +185,8 @@ void WheelContact::Simulate(Probe probe, int groundedWheelsOnBody, float dt) {
     }
     if (!locked) {
         float spin = TowardZero(angularSpeed_ + motorTorque * dt / inertia, brake * dt / inertia);
-        forwardForce = SolveFriction(forwardFriction, spin * r - along, dt * (1 / massAlong + r * r / inertia), load, slip);
+        forwardForce =
+            SolveFriction(forwardFriction, spin * r - along, dt * (1 / massAlong + r * r / inertia), load, slip);
         newSpin = spin - forwardForce * r * dt / inertia;
     }
 

@@ -22,7 +22,7 @@ class RigidBody;
 /// Tyre force coefficient against slip: rises linearly to the extremum, falls linearly
 /// to the asymptote, then stays there. Force = coefficient · stiffness · load.
 struct WheelFrictionCurve {
-    float extremumSlip = 0.4f;   ///< m/s
+    float extremumSlip = 0.4f;  ///< m/s
     float extremumValue = 1;
     float asymptoteSlip = 0.8f;  ///< m/s
     float asymptoteValue = 0.5f;
@@ -70,9 +70,9 @@ public:
     float targetPosition = 0.5f;      ///< 0..1 of the travel (0 fully extended) where the spring is relaxed
     WheelFrictionCurve forwardFriction;
     WheelFrictionCurve sidewaysFriction{0.2f, 1, 0.5f, 0.75f, 1};
-    float motorTorque = 0;            ///< N·m, positive drives forward
-    float brakeTorque = 0;            ///< N·m, at least 0
-    float steerAngle = 0;             ///< degrees about the object's up axis
+    float motorTorque = 0;  ///< N·m, positive drives forward
+    float brakeTorque = 0;  ///< N·m, at least 0
+    float steerAngle = 0;   ///< degrees about the object's up axis
 
 private:
     friend class PhysicsWorld;
@@ -84,13 +84,13 @@ private:
     void Airborne(float dt);
 
     Ref<RigidBody> body_;
-    Ref<Collider> ground_;     ///< what the last hit touched
-    RaycastHit cast_;          ///< this step's ray hit
+    Ref<Collider> ground_;  ///< what the last hit touched
+    RaycastHit cast_;       ///< this step's ray hit
     bool grounded_ = false;
     WheelHit hit_;
-    float compression_ = 0;    ///< m
-    float angularSpeed_ = 0;   ///< rad/s, positive rolling forward
-    float spinAngle_ = 0;      ///< degrees, for the pose
+    float compression_ = 0;   ///< m
+    float angularSpeed_ = 0;  ///< rad/s, positive rolling forward
+    float spinAngle_ = 0;     ///< degrees, for the pose
 };
 
 }  // namespace propwash

@@ -36,14 +36,14 @@ struct CameraView {
         return pixelHeight > 0 ? float(pixelWidth) / float(pixelHeight) : 1.0f;
     }
 
-    Vec3 position;               ///< m, world
-    Quat rotation;               ///< world; the camera looks along its +z
-    float fieldOfView = 60;      ///< degrees, vertical
-    float nearClip = 0.3f;       ///< m
-    float farClip = 1000;        ///< m
-    int pixelWidth = 1280;       ///< pixels
-    int pixelHeight = 720;       ///< pixels
-    float aspectRatio = 0;       ///< width over height; 0: from the pixel size
+    Vec3 position;           ///< m, world
+    Quat rotation;           ///< world; the camera looks along its +z
+    float fieldOfView = 60;  ///< degrees, vertical
+    float nearClip = 0.3f;   ///< m
+    float farClip = 1000;    ///< m
+    int pixelWidth = 1280;   ///< pixels
+    int pixelHeight = 720;   ///< pixels
+    float aspectRatio = 0;   ///< width over height; 0: from the pixel size
 };
 
 }  // namespace propwash

@@ -114,7 +114,8 @@ std::unique_ptr<Font> Font::FromMemory(std::vector<unsigned char> data, std::str
     for (int i = 0; i < kLatinCount; i++)
         font->latin_[size_t(kFirstLatin + i)] = convert(latin[size_t(i)], uint32_t(kFirstLatin + i));
     std::vector<std::pair<uint32_t, Glyph>> sorted;
-    for (size_t i = 0; i < extra.size(); i++) sorted.emplace_back(kExtraCodepoints[i], convert(extra[i], kExtraCodepoints[i]));
+    for (size_t i = 0; i < extra.size(); i++)
+        sorted.emplace_back(kExtraCodepoints[i], convert(extra[i], kExtraCodepoints[i]));
     std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [code, glyph] : sorted) {
         font->extraCodes_.push_back(code);
@@ -130,10 +131,8 @@ std::unique_ptr<Font> Font::FromMemory(std::vector<unsigned char> data, std::str
 std::string Font::FindDefault() {
     // Where Debian's fonts-dejavu-core and the usual desktop and local folders keep it.
     static const char* const kCandidates[] = {
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-        "/usr/share/fonts/TTF/DejaVuSans.ttf",
-        "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-        "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+        "/usr/share/fonts/dejavu/DejaVuSans.ttf",          "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans.ttf",
         "/usr/local/share/fonts/DejaVuSans.ttf",
     };
     std::error_code ec;

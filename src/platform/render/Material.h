@@ -47,13 +47,13 @@ struct FieldTraits<BlendMode> : NamedEnumTraits<BlendMode, kBlendModeNames> {};
 struct Material {
     void Reflect(Fields& f);
 
-    std::string name;                ///< the content path for authored materials
-    std::string shader = "Standard"; ///< "Standard" (lit), "Unlit", "Particle", "Line", ...
+    std::string name;                 ///< the content path for authored materials
+    std::string shader = "Standard";  ///< "Standard" (lit), "Unlit", "Particle", "Line", ...
     Color color;
-    ImageRef texture;                ///< none: the colour alone
+    ImageRef texture;  ///< none: the colour alone
     BlendMode blend = BlendMode::Opaque;
     bool doubleSided = false;
-    PropertyBlock floats;            ///< shader parameters
+    PropertyBlock floats;  ///< shader parameters
 };
 
 using MaterialRef = std::shared_ptr<const Material>;

@@ -36,12 +36,12 @@ struct Mesh {
     Vec3 FaceNormal(int t) const;
     bool empty() const { return triangles.empty(); }
 
-    std::string name;                ///< for messages and debug dumps
-    std::vector<Vec3> vertices;      ///< m, in the mesh's own frame
-    std::vector<Vec3> normals;       ///< unit vectors, or empty
-    std::vector<Color> colors;       ///< or empty (white)
-    std::vector<Vec2> uvs;           ///< texture coordinates, or empty
-    std::vector<uint32_t> triangles; ///< three vertex indices per triangle
+    std::string name;                 ///< for messages and debug dumps
+    std::vector<Vec3> vertices;       ///< m, in the mesh's own frame
+    std::vector<Vec3> normals;        ///< unit vectors, or empty
+    std::vector<Color> colors;        ///< or empty (white)
+    std::vector<Vec2> uvs;            ///< texture coordinates, or empty
+    std::vector<uint32_t> triangles;  ///< three vertex indices per triangle
 };
 
 using MeshRef = std::shared_ptr<const Mesh>;

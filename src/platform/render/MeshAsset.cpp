@@ -13,9 +13,15 @@ void MeshShape::Reflect(Fields& f) {
 Mesh MeshShape::Build() const {
     Mesh m;
     switch (shape) {
-        case MeshShapeKind::Box: m = MeshBuilder::Box(size); break;
-        case MeshShapeKind::Sphere: m = MeshBuilder::Sphere(radius, segments, rings); break;
-        case MeshShapeKind::Cylinder: m = MeshBuilder::Cylinder(radius, height, segments); break;
+        case MeshShapeKind::Box:
+            m = MeshBuilder::Box(size);
+            break;
+        case MeshShapeKind::Sphere:
+            m = MeshBuilder::Sphere(radius, segments, rings);
+            break;
+        case MeshShapeKind::Cylinder:
+            m = MeshBuilder::Cylinder(radius, height, segments);
+            break;
         case MeshShapeKind::Plane:
             m = MeshBuilder::Grid({size.x, size.z}, cells, cells, {}, {-size.x * 0.5f, -size.z * 0.5f});
             break;
@@ -78,8 +84,10 @@ bool FieldTraits<MeshRef>::Read(MeshRef& v, const Json& j, LoadContext& ctx) {
 }
 
 void FieldTraits<MeshRef>::Write(const MeshRef& v, Json& out) {
-    if (!v) out = nullptr;
-    else out = v->name;
+    if (!v)
+        out = nullptr;
+    else
+        out = v->name;
 }
 
 }  // namespace propwash

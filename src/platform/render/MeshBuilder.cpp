@@ -105,8 +105,10 @@ Mesh MeshBuilder::Cylinder(float radius, float height, int segments, bool caps) 
             }
             for (int j = 0; j < segments; ++j) {
                 uint32_t a = centre + 1 + Index(j), b = a + 1;
-                if (side == 0) m.triangles.insert(m.triangles.end(), {centre, a, b});
-                else m.triangles.insert(m.triangles.end(), {centre, b, a});
+                if (side == 0)
+                    m.triangles.insert(m.triangles.end(), {centre, a, b});
+                else
+                    m.triangles.insert(m.triangles.end(), {centre, b, a});
             }
         }
     }
@@ -130,8 +132,8 @@ Mesh MeshBuilder::Grid(Vec2 size, int cellsX, int cellsZ, const HeightFunction& 
     auto at = [&](int i, int j) { return Index(std::size_t(j) * nx + std::size_t(i)); };
     for (int j = 0; j < cellsZ; ++j)
         for (int i = 0; i < cellsX; ++i)
-            m.triangles.insert(m.triangles.end(), {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1),
-                                                   at(i + 1, j + 1)});
+            m.triangles.insert(m.triangles.end(),
+                               {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
     m.RecalculateNormals();
     return m;
 }
@@ -172,12 +174,16 @@ Mesh MeshBuilder::Merge(std::span<const MeshPart> parts) {
             }
         }
         if (anyColors) {
-            if (!src.colors.empty()) out.colors.insert(out.colors.end(), src.colors.begin(), src.colors.end());
-            else out.colors.insert(out.colors.end(), src.vertices.size(), Color::White());
+            if (!src.colors.empty())
+                out.colors.insert(out.colors.end(), src.colors.begin(), src.colors.end());
+            else
+                out.colors.insert(out.colors.end(), src.vertices.size(), Color::White());
         }
         if (anyUvs) {
-            if (!src.uvs.empty()) out.uvs.insert(out.uvs.end(), src.uvs.begin(), src.uvs.end());
-            else out.uvs.insert(out.uvs.end(), src.vertices.size(), Vec2{});
+            if (!src.uvs.empty())
+                out.uvs.insert(out.uvs.end(), src.uvs.begin(), src.uvs.end());
+            else
+                out.uvs.insert(out.uvs.end(), src.vertices.size(), Vec2{});
         }
         bool mirrored = p.transform.Determinant3() < 0;
         for (std::size_t t = 0; t + 2 < src.triangles.size(); t += 3) {

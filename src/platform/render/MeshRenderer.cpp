@@ -30,8 +30,10 @@ void MeshRenderer::Push() {
 void MeshRenderer::OnEnable() {
     RenderBackend* r = scene().services().render;
     if (!r) return;
-    if (!id_) id_ = r->CreateRenderer(Desc());
-    else r->UpdateRenderer(id_, Desc());
+    if (!id_)
+        id_ = r->CreateRenderer(Desc());
+    else
+        r->UpdateRenderer(id_, Desc());
 }
 
 void MeshRenderer::OnDisable() { Push(); }

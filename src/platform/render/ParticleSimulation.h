@@ -15,9 +15,9 @@ namespace propwash {
 class ParticleSimulation {
 public:
     struct Particle {
-        Vec3 position;   ///< m, world or emitter frame (settings.worldSpace)
-        Vec3 velocity;   ///< m/s, same frame
-        float age = 0;   ///< s
+        Vec3 position;  ///< m, world or emitter frame (settings.worldSpace)
+        Vec3 velocity;  ///< m/s, same frame
+        float age = 0;  ///< s
     };
 
     explicit ParticleSimulation(uint64_t seed = 1);
@@ -56,9 +56,9 @@ private:
     Random random_;
     bool playing_ = false;
     bool emitting_ = false;
-    float time_ = 0;       ///< s into the cycle
-    float emitDebt_ = 0;   ///< particles owed to the emission rate, below one
-    Vec3 lastPosition_;    ///< m, world: where the emitter was at the last step's emission
+    float time_ = 0;                ///< s into the cycle
+    float emitDebt_ = 0;            ///< particles owed to the emission rate, below one
+    Vec3 lastPosition_;             ///< m, world: where the emitter was at the last step's emission
     bool hasLastPosition_ = false;  ///< emitted last step (the path to spread over is known)
     std::vector<Particle> particles_;
 };

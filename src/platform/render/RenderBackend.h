@@ -56,22 +56,22 @@ struct FieldTraits<EmitShape> : NamedEnumTraits<EmitShape, kEmitShapeNames> {};
 struct ParticleSettings {
     void Reflect(Fields& f);
 
-    float duration = 5;          ///< s, one cycle of emission
-    bool loop = true;            ///< cycles repeat while playing
-    float lifetime = 1;          ///< s, of each particle
-    float speed = 5;             ///< m/s at birth
-    float speedSpread = 0;       ///< m/s, uniform either side of speed
-    float size = 0.5f;           ///< m at birth
-    float endSize = 0.5f;        ///< m at the end of its life
-    Color color;                 ///< at birth
-    Color endColor;              ///< at the end of its life
-    float gravityModifier = 0;   ///< multiples of 9.81 m/s², down the world's y axis
-    float emissionRate = 10;     ///< particles per second while playing
+    float duration = 5;         ///< s, one cycle of emission
+    bool loop = true;           ///< cycles repeat while playing
+    float lifetime = 1;         ///< s, of each particle
+    float speed = 5;            ///< m/s at birth
+    float speedSpread = 0;      ///< m/s, uniform either side of speed
+    float size = 0.5f;          ///< m at birth
+    float endSize = 0.5f;       ///< m at the end of its life
+    Color color;                ///< at birth
+    Color endColor;             ///< at the end of its life
+    float gravityModifier = 0;  ///< multiples of 9.81 m/s², down the world's y axis
+    float emissionRate = 10;    ///< particles per second while playing
     int maxParticles = 1000;
-    bool worldSpace = true;      ///< particles stay where born rather than moving with the emitter
+    bool worldSpace = true;  ///< particles stay where born rather than moving with the emitter
     EmitShape shape = EmitShape::Cone;
-    float radius = 0.1f;         ///< m, of the sphere or the cone's base
-    float angle = 25;            ///< degrees, half-angle of the cone
+    float radius = 0.1f;  ///< m, of the sphere or the cone's base
+    float angle = 25;     ///< degrees, half-angle of the cone
 };
 
 enum class LineMode { Line, Trail };
@@ -86,14 +86,14 @@ struct LineSettings {
     void Reflect(Fields& f);
 
     LineMode mode = LineMode::Line;
-    bool worldSpace = false;          ///< Line: points are world positions, not the object's local ones
-    float startWidth = 0.1f;          ///< m
-    float endWidth = 0.1f;            ///< m
+    bool worldSpace = false;  ///< Line: points are world positions, not the object's local ones
+    float startWidth = 0.1f;  ///< m
+    float endWidth = 0.1f;    ///< m
     Color startColor;
     Color endColor;
-    float time = 1;                   ///< s a trail point lasts
-    float minVertexDistance = 0.1f;   ///< m the object moves before a trail adds a point
-    bool emitting = true;             ///< Trail: adds points as the object moves
+    float time = 1;                  ///< s a trail point lasts
+    float minVertexDistance = 0.1f;  ///< m the object moves before a trail adds a point
+    bool emitting = true;            ///< Trail: adds points as the object moves
     bool castShadows = false;
     bool receiveShadows = false;
 };
@@ -117,9 +117,9 @@ struct LightSettings {
     LightType type = LightType::Directional;
     Color color;
     float intensity = 1;
-    float range = 10;                 ///< m, point lights
+    float range = 10;  ///< m, point lights
     ShadowMode shadows = ShadowMode::Soft;
-    float shadowStrength = 1;         ///< 0..1
+    float shadowStrength = 1;  ///< 0..1
 };
 
 enum class ClearMode { Color, DepthOnly, Nothing };
@@ -131,12 +131,12 @@ struct FieldTraits<ClearMode> : NamedEnumTraits<ClearMode, kClearModeNames> {};
 struct CameraSettings {
     void Reflect(Fields& f);
 
-    float fieldOfView = 60;           ///< degrees, vertical
-    float nearClip = 0.3f;            ///< m
-    float farClip = 1000;             ///< m
-    float aspect = 0;                 ///< width over height; 0: the screen's
-    int depth = 0;                    ///< drawing order: lower first, higher over it
-    uint32_t cullingMask = kAllLayers;///< layers drawn
+    float fieldOfView = 60;             ///< degrees, vertical
+    float nearClip = 0.3f;              ///< m
+    float farClip = 1000;               ///< m
+    float aspect = 0;                   ///< width over height; 0: the screen's
+    int depth = 0;                      ///< drawing order: lower first, higher over it
+    uint32_t cullingMask = kAllLayers;  ///< layers drawn
     ClearMode clear = ClearMode::Color;
     Color background{0.45f, 0.6f, 0.8f, 1};
 };
@@ -156,9 +156,9 @@ struct EnvironmentSettings {
 
 /// Text drawn over a frame (the debug overlay, later the flight interface).
 struct ScreenText {
-    std::string text;       ///< UTF-8; '\n' starts a new line
-    Vec2 position;          ///< px from the screen's top-left corner to the top-left of the text
-    float pixelHeight = 16; ///< px, a line's height
+    std::string text;        ///< UTF-8; '\n' starts a new line
+    Vec2 position;           ///< px from the screen's top-left corner to the top-left of the text
+    float pixelHeight = 16;  ///< px, a line's height
     Color color;
 };
 
@@ -169,48 +169,48 @@ struct ScreenText {
 
 struct RendererDesc {
     MeshRef mesh;
-    MaterialRef material;           ///< none: the backend's default
-    PropertyBlock properties;       ///< per-object values over the material's floats
+    MaterialRef material;      ///< none: the backend's default
+    PropertyBlock properties;  ///< per-object values over the material's floats
     const Transform* transform = nullptr;
-    Mat4 localToWorld;              ///< used without a transform
+    Mat4 localToWorld;  ///< used without a transform
     bool visible = true;
     bool castShadows = true;
     bool receiveShadows = true;
-    int layer = 0;                  ///< 0..31, against the camera's culling mask; without a transform
+    int layer = 0;  ///< 0..31, against the camera's culling mask; without a transform
 };
 
 struct ParticleDesc {
     ParticleSettings settings;
     MaterialRef material;
-    MeshRef emitMesh;               ///< surface for EmitShape::Mesh, in the emitter's frame
+    MeshRef emitMesh;  ///< surface for EmitShape::Mesh, in the emitter's frame
     const Transform* transform = nullptr;
-    Mat4 localToWorld;              ///< used without a transform
-    int layer = 0;                  ///< without a transform
+    Mat4 localToWorld;  ///< used without a transform
+    int layer = 0;      ///< without a transform
 };
 
 struct LineDesc {
     LineSettings settings;
-    std::vector<Vec3> points;       ///< m; Line mode only (a trail makes its own)
+    std::vector<Vec3> points;  ///< m; Line mode only (a trail makes its own)
     MaterialRef material;
     const Transform* transform = nullptr;
-    Mat4 localToWorld;              ///< used without a transform
+    Mat4 localToWorld;  ///< used without a transform
     bool visible = true;
-    int layer = 0;                  ///< without a transform
+    int layer = 0;  ///< without a transform
 };
 
 struct LightDesc {
     LightSettings settings;
     const Transform* transform = nullptr;
-    Vec3 position;                  ///< m, world; used without a transform
-    Quat rotation;                  ///< world; used without a transform
+    Vec3 position;  ///< m, world; used without a transform
+    Quat rotation;  ///< world; used without a transform
     bool enabled = true;
 };
 
 struct CameraDesc {
     CameraSettings settings;
     const Transform* transform = nullptr;
-    Vec3 position;                  ///< m, world; used without a transform
-    Quat rotation;                  ///< world; used without a transform
+    Vec3 position;  ///< m, world; used without a transform
+    Quat rotation;  ///< world; used without a transform
     bool enabled = true;
 };
 
@@ -225,11 +225,11 @@ struct RenderStats {
     int shadowDrawCalls = 0;  ///< shadow casters drawn into shadow maps
     int64_t triangles = 0;    ///< mesh triangles drawn (shadow passes not counted)
     int camerasDrawn = 0;
-    int texts = 0;            ///< ScreenText items drawn over the frame
+    int texts = 0;  ///< ScreenText items drawn over the frame
     // Alive now:
-    int meshes = 0;           ///< distinct meshes in use (uploaded once each)
-    int materials = 0;        ///< distinct materials in use
-    int textures = 0;         ///< distinct textures of those materials
+    int meshes = 0;     ///< distinct meshes in use (uploaded once each)
+    int materials = 0;  ///< distinct materials in use
+    int textures = 0;   ///< distinct textures of those materials
     int renderers = 0;
     int particleSystems = 0;
     int playingParticleSystems = 0;
@@ -237,7 +237,7 @@ struct RenderStats {
     int lines = 0;
     int lights = 0;
     int cameras = 0;
-    int64_t frames = 0;       ///< frames drawn since the backend was made
+    int64_t frames = 0;  ///< frames drawn since the backend was made
 };
 
 /// Counts the distinct meshes, materials and textures that a backend's instances use,

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/app/FileWrite.h"
@@ -90,9 +89,12 @@ std::string Serialize(const Settings::Values& values) {
             out += first ? "\n    " : ",\n    ";
             first = false;
             out += Json(key).dump() + ": ";
-            if (auto* i = std::get_if<int>(&value)) out += Json(*i).dump();
-            else if (auto* f = std::get_if<float>(&value)) out += Json(JsonNumberFor(*f)).dump();
-            else out += Json(std::get<std::string>(value)).dump();
+            if (auto* i = std::get_if<int>(&value))
+                out += Json(*i).dump();
+            else if (auto* f = std::get_if<float>(&value))
+                out += Json(JsonNumberFor(*f)).dump();
+            else
+                out += Json(std::get<std::string>(value)).dump();
         }
         out += first ? "}" : "\n  }";
     }
@@ -252,8 +254,8 @@ std::string SetAside(const std::string& path) {
             return candidate;
         }
         if (err != EEXIST) {
-            Log::Error(Cat("settings: cannot set the corrupt file ", path, " aside as ", candidate, ": ",
-                           ErrnoText(err)));
+            Log::Error(
+                Cat("settings: cannot set the corrupt file ", path, " aside as ", candidate, ": ", ErrnoText(err)));
             return {};
         }
     }
@@ -414,7 +416,8 @@ bool Settings::Save() {
         }
         case FileState::Unreadable:
             return fail(Cat("the existing file cannot be read (", current.why, ") and is left in place"));
-        case FileState::Missing: break;
+        case FileState::Missing:
+            break;
     }
 
     const std::string temp = tempFile();

@@ -38,8 +38,10 @@ bool FieldTraits<ClipRef>::Read(ClipRef& v, const Json& j, LoadContext& ctx) {
 }
 
 void FieldTraits<ClipRef>::Write(const ClipRef& v, Json& out) {
-    if (!v) out = nullptr;
-    else out = v->name;
+    if (!v)
+        out = nullptr;
+    else
+        out = v->name;
 }
 
 }  // namespace propwash

@@ -66,8 +66,8 @@ private:
     struct Group {
         std::string name;
         std::string parameter;
-        int parent;   ///< -1 for Master
-        float volume; ///< dB
+        int parent;    ///< -1 for Master
+        float volume;  ///< dB
     };
     int ParameterIndex(std::string_view parameter) const;
     void WarnOnce(const std::string& key, const std::string& message) const;

@@ -43,9 +43,9 @@ public:
     /// One clip playing on a source.
     struct Voice {
         ClipRef clip;
-        double position = 0;   ///< frames into the clip (fractional while resampling)
-        float volumeScale = 1; ///< one-shots: the scale they were played at
-        float lastGain = -1;   ///< gain at the end of the last mixed block; -1 before the first
+        double position = 0;    ///< frames into the clip (fractional while resampling)
+        float volumeScale = 1;  ///< one-shots: the scale they were played at
+        float lastGain = -1;    ///< gain at the end of the last mixed block; -1 before the first
     };
     struct Source {
         SourceSettings settings;
@@ -54,9 +54,9 @@ public:
         bool playing = false;
         bool paused = false;
         std::vector<Voice> oneShots;
-        Vec3 lastPosition;          ///< m, world, at the last Update
-        bool moved = false;         ///< lastPosition is set
-        Vec3 velocity;              ///< m/s, from the movement between updates
+        Vec3 lastPosition;   ///< m, world, at the last Update
+        bool moved = false;  ///< lastPosition is set
+        Vec3 velocity;       ///< m/s, from the movement between updates
     };
     /// What the backend holds for a source, or nullptr (for tests and tools).
     const Source* Find(SourceId id) const;

@@ -12,8 +12,10 @@ float RollOffGain(RollOff model, float minDistance, float maxDistance, float dis
     float d = std::max(distance, 0.0f);
     if (d <= lo) return 1;
     switch (model) {
-        case RollOff::Logarithmic: return lo > 0 ? lo / std::min(d, hi) : 0.0f;
-        case RollOff::Linear: return hi > lo ? std::clamp(1 - (d - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
+        case RollOff::Logarithmic:
+            return lo > 0 ? lo / std::min(d, hi) : 0.0f;
+        case RollOff::Linear:
+            return hi > lo ? std::clamp(1 - (d - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
     }
     return 1;
 }

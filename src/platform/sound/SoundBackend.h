@@ -45,22 +45,22 @@ float RollOffGain(RollOff model, float minDistance, float maxDistance, float dis
 struct SourceSettings {
     ClipRef clip;
     bool loop = false;
-    float volume = 1;           ///< 0..1
-    float pitch = 1;            ///< playback rate, 1 as recorded, 2 an octave up; 0..8
-    float spatialBlend = 0;     ///< 0: 2-D (no distance fade, no Doppler), 1: fully 3-D
-    float dopplerLevel = 1;     ///< scales the Doppler shift; 0 for none
+    float volume = 1;        ///< 0..1
+    float pitch = 1;         ///< playback rate, 1 as recorded, 2 an octave up; 0..8
+    float spatialBlend = 0;  ///< 0: 2-D (no distance fade, no Doppler), 1: fully 3-D
+    float dopplerLevel = 1;  ///< scales the Doppler shift; 0 for none
     RollOff rollOff = RollOff::Logarithmic;
-    float minDistance = 1;      ///< m
-    float maxDistance = 500;    ///< m
-    std::string group;          ///< mixer group; empty: Master
+    float minDistance = 1;                 ///< m
+    float maxDistance = 500;               ///< m
+    std::string group;                     ///< mixer group; empty: Master
     const Transform* transform = nullptr;  ///< where it sounds, read at each Update
-    Vec3 position;              ///< m, world; used without a transform
+    Vec3 position;                         ///< m, world; used without a transform
 };
 
 struct SoundStats {
     int sources = 0;
-    int playing = 0;    ///< main voices playing (not paused)
-    int oneShots = 0;   ///< one-shots still sounding
+    int playing = 0;   ///< main voices playing (not paused)
+    int oneShots = 0;  ///< one-shots still sounding
 };
 
 class SoundBackend {

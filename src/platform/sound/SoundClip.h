@@ -17,8 +17,8 @@ struct SoundClip {
     /// A positive rate, one or more channels and whole frames.
     bool valid() const;
 
-    std::string name;            ///< content path or a description, for messages
-    int sampleRate = 44100;      ///< frames per second
+    std::string name;        ///< content path or a description, for messages
+    int sampleRate = 44100;  ///< frames per second
     int channels = 1;
     std::vector<float> samples;  ///< interleaved by channel, -1..1
 };

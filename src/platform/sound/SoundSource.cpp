@@ -70,8 +70,10 @@ double SoundSource::time() const {
 
 void SoundSource::SetTime(double seconds) {
     SoundBackend* b = backend();
-    if (b && id_ && b->IsPlaying(id_)) b->SetTime(id_, seconds);
-    else startTime_ = seconds;
+    if (b && id_ && b->IsPlaying(id_))
+        b->SetTime(id_, seconds);
+    else
+        startTime_ = seconds;
 }
 
 void SoundSource::SetClip(ClipRef clip) {

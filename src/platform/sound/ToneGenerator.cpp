@@ -46,10 +46,18 @@ SoundClip ToneGenerator::Make(const ToneSpec& tone) {
         phase -= std::floor(phase);  // 0..1 within the cycle
         double v = 0;
         switch (tone.waveform) {
-            case Waveform::Sine: v = std::sin(2 * double(kPi) * phase); break;
-            case Waveform::Saw: v = 2 * phase - 1; break;
-            case Waveform::Square: v = phase < 0.5 ? 1 : -1; break;
-            case Waveform::Noise: v = random.Range(-1.0f, 1.0f); break;
+            case Waveform::Sine:
+                v = std::sin(2 * double(kPi) * phase);
+                break;
+            case Waveform::Saw:
+                v = 2 * phase - 1;
+                break;
+            case Waveform::Square:
+                v = phase < 0.5 ? 1 : -1;
+                break;
+            case Waveform::Noise:
+                v = random.Range(-1.0f, 1.0f);
+                break;
         }
         clip.samples[std::size_t(n)] = float(v) * amplitude;
     }

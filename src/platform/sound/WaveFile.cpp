@@ -39,13 +39,16 @@ float DecodeSample(const uint8_t* p, uint16_t format, int bits) {
         return f;
     }
     switch (bits) {
-        case 8: return (float(p[0]) - 128.0f) / 128.0f;
-        case 16: return float(int16_t(U16(p))) / 32768.0f;
+        case 8:
+            return (float(p[0]) - 128.0f) / 128.0f;
+        case 16:
+            return float(int16_t(U16(p))) / 32768.0f;
         case 24: {
             int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
             return float(v) / 8388608.0f;
         }
-        default: return float(double(int32_t(U32(p))) / 2147483648.0);
+        default:
+            return float(double(int32_t(U32(p))) / 2147483648.0);
     }
 }
 
@@ -107,8 +110,8 @@ std::optional<SoundClip> ReadWav(const std::string& path) {
 
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int channels, int sampleRate) {
     if (channels <= 0 || sampleRate <= 0 || samples.size() % std::size_t(channels) != 0) {
-        Log::Error(Cat(path, ": cannot write ", samples.size(), " samples as ", channels, " channels at ", sampleRate,
-                       " Hz"));
+        Log::Error(
+            Cat(path, ": cannot write ", samples.size(), " samples as ", channels, " channels at ", sampleRate, " Hz"));
         return false;
     }
     uint32_t dataBytes = uint32_t(samples.size() * 2);

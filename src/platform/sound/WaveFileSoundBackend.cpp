@@ -46,8 +46,8 @@ float WaveFileSoundBackend::DopplerFactor(const Source& s, Vec3 listenerPosition
     if (level <= 0 || d < 1e-3f) return 1;
     Vec3 u = toListener / d;
     float limit = 0.9f * speedOfSound;
-    float vs = std::clamp(Dot(s.velocity, u) * level, -limit, limit);         // source towards the listener
-    float vl = std::clamp(Dot(listenerVelocity, u) * level, -limit, limit);   // listener away from the source
+    float vs = std::clamp(Dot(s.velocity, u) * level, -limit, limit);        // source towards the listener
+    float vl = std::clamp(Dot(listenerVelocity, u) * level, -limit, limit);  // listener away from the source
     return (speedOfSound - vl) / (speedOfSound - vs);
 }
 

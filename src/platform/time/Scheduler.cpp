@@ -14,11 +14,13 @@ TimerId Scheduler::Every(Component& owner, double interval, std::function<void()
 }
 
 std::size_t Scheduler::timerCount() const {
-    return std::size_t(std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.fn && t.owner.get(); }));
+    return std::size_t(
+        std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.fn && t.owner.get(); }));
 }
 
 std::size_t Scheduler::sequenceCount() const {
-    return std::size_t(std::count_if(sequences_.begin(), sequences_.end(), [](const Running& r) { return r.owner.get(); }));
+    return std::size_t(
+        std::count_if(sequences_.begin(), sequences_.end(), [](const Running& r) { return r.owner.get(); }));
 }
 
 void Scheduler::Cancel(TimerId id) {
@@ -107,7 +109,8 @@ void Scheduler::Run(Scene& scene, const Time& time) {
                 due = ok;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         if (!due) continue;
         if (!Resume(scene, i, frame_)) sequences_[i].owner.Reset();

@@ -21,7 +21,9 @@ public:
     /// Calls `fn` every `interval` s of game time, first after `firstDelay` s
     /// (interval when negative). An interval of 0 or less fires once.
     TimerId Every(Component& owner, double interval, std::function<void()> fn, double firstDelay = -1);
-    TimerId After(Component& owner, double delay, std::function<void()> fn) { return Every(owner, 0, std::move(fn), delay); }
+    TimerId After(Component& owner, double delay, std::function<void()> fn) {
+        return Every(owner, 0, std::move(fn), delay);
+    }
     void Cancel(TimerId id);
     /// Runs the sequence up to its first wait and keeps it.
     void Start(Component& owner, Sequence sequence);
@@ -41,14 +43,14 @@ private:
         TimerId id;
         Ref<Component> owner;
         double interval;
-        double remaining;  ///< s of game time until it fires, counted down while its owner is live
+        double remaining;          ///< s of game time until it fires, counted down while its owner is live
         std::function<void()> fn;  ///< empty once cancelled
         int64_t armedFrame;        ///< frame it was set in: that frame's time is not counted
     };
     struct Running {
         Ref<Component> owner;
         Sequence sequence;
-        double remaining = 0;  ///< s still to wait
+        double remaining = 0;   ///< s still to wait
         int64_t waitFrame = 0;  ///< frame the wait began in: that frame's time is not counted
     };
     /// Resumes the sequence at `i` until its next wait; false when it has ended.

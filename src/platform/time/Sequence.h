@@ -71,9 +71,7 @@ struct WaitAwaiter {
 }  // namespace detail
 
 /// Waits `seconds` of game time (stretched by slow motion, held by pause).
-inline detail::WaitAwaiter Wait(double seconds) {
-    return {Sequence::promise_type::WaitKind::Scaled, seconds, {}};
-}
+inline detail::WaitAwaiter Wait(double seconds) { return {Sequence::promise_type::WaitKind::Scaled, seconds, {}}; }
 /// Waits `seconds` of real time, whatever the time scale.
 inline detail::WaitAwaiter WaitRealtime(double seconds) {
     return {Sequence::promise_type::WaitKind::Unscaled, seconds, {}};

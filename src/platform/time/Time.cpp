@@ -11,10 +11,14 @@ float Time::SetTimeScale(float scale) {
         Log::Error("time scale: refused a non-finite value");
         return timeScale;
     }
-    if (scale <= 0) timeScale = 0;
-    else if (scale < minSlowMotion) timeScale = minSlowMotion;
-    else if (scale > maxTimeScale) timeScale = maxTimeScale;
-    else timeScale = scale;
+    if (scale <= 0)
+        timeScale = 0;
+    else if (scale < minSlowMotion)
+        timeScale = minSlowMotion;
+    else if (scale > maxTimeScale)
+        timeScale = maxTimeScale;
+    else
+        timeScale = scale;
     return timeScale;
 }
 

@@ -23,89 +23,162 @@ std::optional<Key> KeyOf(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
         return static_cast<Key>(static_cast<int>(Key::Keypad1) + (code - SDL_SCANCODE_KP_1));
     switch (code) {
-        case SDL_SCANCODE_0: return Key::Digit0;
-        case SDL_SCANCODE_KP_0: return Key::Keypad0;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_RETURN: return Key::Return;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-        case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
-        case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
-        case SDL_SCANCODE_LALT: return Key::LeftAlt;
-        case SDL_SCANCODE_RALT: return Key::RightAlt;
-        case SDL_SCANCODE_CAPSLOCK: return Key::CapsLock;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_INSERT: return Key::Insert;
-        case SDL_SCANCODE_DELETE: return Key::Delete;
-        case SDL_SCANCODE_HOME: return Key::Home;
-        case SDL_SCANCODE_END: return Key::End;
-        case SDL_SCANCODE_PAGEUP: return Key::PageUp;
-        case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
-        case SDL_SCANCODE_MINUS: return Key::Minus;
-        case SDL_SCANCODE_EQUALS: return Key::Equals;
-        case SDL_SCANCODE_LEFTBRACKET: return Key::LeftBracket;
-        case SDL_SCANCODE_RIGHTBRACKET: return Key::RightBracket;
-        case SDL_SCANCODE_SEMICOLON: return Key::Semicolon;
-        case SDL_SCANCODE_APOSTROPHE: return Key::Apostrophe;
-        case SDL_SCANCODE_COMMA: return Key::Comma;
-        case SDL_SCANCODE_PERIOD: return Key::Period;
-        case SDL_SCANCODE_SLASH: return Key::Slash;
-        case SDL_SCANCODE_BACKSLASH: return Key::Backslash;
-        case SDL_SCANCODE_NONUSBACKSLASH: return Key::Backslash;
-        case SDL_SCANCODE_GRAVE: return Key::Grave;
-        case SDL_SCANCODE_KP_PLUS: return Key::KeypadPlus;
-        case SDL_SCANCODE_KP_MINUS: return Key::KeypadMinus;
-        case SDL_SCANCODE_KP_MULTIPLY: return Key::KeypadMultiply;
-        case SDL_SCANCODE_KP_DIVIDE: return Key::KeypadDivide;
-        case SDL_SCANCODE_KP_ENTER: return Key::KeypadEnter;
-        case SDL_SCANCODE_KP_PERIOD: return Key::KeypadPeriod;
-        case SDL_SCANCODE_PRINTSCREEN: return Key::PrintScreen;
-        case SDL_SCANCODE_PAUSE: return Key::Pause;
-        default: return std::nullopt;
+        case SDL_SCANCODE_0:
+            return Key::Digit0;
+        case SDL_SCANCODE_KP_0:
+            return Key::Keypad0;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_RETURN:
+            return Key::Return;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftCtrl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::RightCtrl;
+        case SDL_SCANCODE_LALT:
+            return Key::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return Key::RightAlt;
+        case SDL_SCANCODE_CAPSLOCK:
+            return Key::CapsLock;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_INSERT:
+            return Key::Insert;
+        case SDL_SCANCODE_DELETE:
+            return Key::Delete;
+        case SDL_SCANCODE_HOME:
+            return Key::Home;
+        case SDL_SCANCODE_END:
+            return Key::End;
+        case SDL_SCANCODE_PAGEUP:
+            return Key::PageUp;
+        case SDL_SCANCODE_PAGEDOWN:
+            return Key::PageDown;
+        case SDL_SCANCODE_MINUS:
+            return Key::Minus;
+        case SDL_SCANCODE_EQUALS:
+            return Key::Equals;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return Key::LeftBracket;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return Key::RightBracket;
+        case SDL_SCANCODE_SEMICOLON:
+            return Key::Semicolon;
+        case SDL_SCANCODE_APOSTROPHE:
+            return Key::Apostrophe;
+        case SDL_SCANCODE_COMMA:
+            return Key::Comma;
+        case SDL_SCANCODE_PERIOD:
+            return Key::Period;
+        case SDL_SCANCODE_SLASH:
+            return Key::Slash;
+        case SDL_SCANCODE_BACKSLASH:
+            return Key::Backslash;
+        case SDL_SCANCODE_NONUSBACKSLASH:
+            return Key::Backslash;
+        case SDL_SCANCODE_GRAVE:
+            return Key::Grave;
+        case SDL_SCANCODE_KP_PLUS:
+            return Key::KeypadPlus;
+        case SDL_SCANCODE_KP_MINUS:
+            return Key::KeypadMinus;
+        case SDL_SCANCODE_KP_MULTIPLY:
+            return Key::KeypadMultiply;
+        case SDL_SCANCODE_KP_DIVIDE:
+            return Key::KeypadDivide;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::KeypadEnter;
+        case SDL_SCANCODE_KP_PERIOD:
+            return Key::KeypadPeriod;
+        case SDL_SCANCODE_PRINTSCREEN:
+            return Key::PrintScreen;
+        case SDL_SCANCODE_PAUSE:
+            return Key::Pause;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<MouseButton> MouseButtonOf(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return MouseButton::Left;
-        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-        case SDL_BUTTON_RIGHT: return MouseButton::Right;
-        case SDL_BUTTON_X1: return MouseButton::X1;
-        case SDL_BUTTON_X2: return MouseButton::X2;
-        default: return std::nullopt;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::Left;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::Middle;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::Right;
+        case SDL_BUTTON_X1:
+            return MouseButton::X1;
+        case SDL_BUTTON_X2:
+            return MouseButton::X2;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<GamepadButton> GamepadButtonOf(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return GamepadButton::A;
-        case SDL_CONTROLLER_BUTTON_B: return GamepadButton::B;
-        case SDL_CONTROLLER_BUTTON_X: return GamepadButton::X;
-        case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::Y;
-        case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
-        case SDL_CONTROLLER_BUTTON_GUIDE: return GamepadButton::Guide;
-        case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return GamepadButton::LeftStick;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return GamepadButton::RightStick;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DPadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DPadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DPadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DPadRight;
-        case SDL_CONTROLLER_BUTTON_MISC1: return GamepadButton::Misc1;
-        case SDL_CONTROLLER_BUTTON_PADDLE1: return GamepadButton::Paddle1;
-        case SDL_CONTROLLER_BUTTON_PADDLE2: return GamepadButton::Paddle2;
-        case SDL_CONTROLLER_BUTTON_PADDLE3: return GamepadButton::Paddle3;
-        case SDL_CONTROLLER_BUTTON_PADDLE4: return GamepadButton::Paddle4;
-        case SDL_CONTROLLER_BUTTON_TOUCHPAD: return GamepadButton::Touchpad;
-        default: return std::nullopt;
+        case SDL_CONTROLLER_BUTTON_A:
+            return GamepadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return GamepadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return GamepadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return GamepadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return GamepadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START:
+            return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return GamepadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return GamepadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return GamepadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return GamepadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return GamepadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return GamepadButton::DPadRight;
+        case SDL_CONTROLLER_BUTTON_MISC1:
+            return GamepadButton::Misc1;
+        case SDL_CONTROLLER_BUTTON_PADDLE1:
+            return GamepadButton::Paddle1;
+        case SDL_CONTROLLER_BUTTON_PADDLE2:
+            return GamepadButton::Paddle2;
+        case SDL_CONTROLLER_BUTTON_PADDLE3:
+            return GamepadButton::Paddle3;
+        case SDL_CONTROLLER_BUTTON_PADDLE4:
+            return GamepadButton::Paddle4;
+        case SDL_CONTROLLER_BUTTON_TOUCHPAD:
+            return GamepadButton::Touchpad;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -135,20 +208,22 @@ SdlInput::~SdlInput() {
     for (SDL_Sensor* s : openedSensors_) SDL_SensorClose(s);
 }
 
-bool SdlInput::Feed(const SDL_Event& event, Devices& devices, int windowWidth, int windowHeight,
-                    float pixelsPerPoint) {
+bool SdlInput::Feed(const SDL_Event& event, Devices& devices, int windowWidth, int windowHeight, float pixelsPerPoint) {
     devices.screenSize = {static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
     const float k = std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
     switch (event.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP: return FeedKey(event, devices);
+        case SDL_KEYUP:
+            return FeedKey(event, devices);
 
         case SDL_MOUSEMOTION: {
             const SDL_MouseMotionEvent& m = event.motion;
             if (m.which == SDL_TOUCH_MOUSEID) return false;  // a finger, fed as a touch
             devices.mouse.present = true;
-            devices.mouse.position = FromTopLeft(k * static_cast<float>(m.x), k * static_cast<float>(m.y), windowHeight);
-            devices.mouse.motion = devices.mouse.motion + Vec2(static_cast<float>(m.xrel), -static_cast<float>(m.yrel)) * k;
+            devices.mouse.position =
+                FromTopLeft(k * static_cast<float>(m.x), k * static_cast<float>(m.y), windowHeight);
+            devices.mouse.motion =
+                devices.mouse.motion + Vec2(static_cast<float>(m.xrel), -static_cast<float>(m.yrel)) * k;
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -158,9 +233,12 @@ bool SdlInput::Feed(const SDL_Event& event, Devices& devices, int windowWidth, i
             auto button = MouseButtonOf(b.button);
             if (!button) return false;
             devices.mouse.present = true;
-            devices.mouse.position = FromTopLeft(k * static_cast<float>(b.x), k * static_cast<float>(b.y), windowHeight);
-            if (event.type == SDL_MOUSEBUTTONDOWN) devices.mouse[*button].Press();
-            else devices.mouse[*button].Release();
+            devices.mouse.position =
+                FromTopLeft(k * static_cast<float>(b.x), k * static_cast<float>(b.y), windowHeight);
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                devices.mouse[*button].Press();
+            else
+                devices.mouse[*button].Release();
             return true;
         }
         case SDL_MOUSEWHEEL: {
@@ -176,20 +254,35 @@ bool SdlInput::Feed(const SDL_Event& event, Devices& devices, int windowWidth, i
             return true;
         }
 
-        case SDL_CONTROLLERDEVICEADDED: return FeedControllerAdded(event.cdevice.which, devices);
-        case SDL_CONTROLLERDEVICEREMOVED: return FeedControllerRemoved(event.cdevice.which, devices);
+        case SDL_CONTROLLERDEVICEADDED:
+            return FeedControllerAdded(event.cdevice.which, devices);
+        case SDL_CONTROLLERDEVICEREMOVED:
+            return FeedControllerRemoved(event.cdevice.which, devices);
         case SDL_CONTROLLERAXISMOTION: {
             const SDL_ControllerAxisEvent& a = event.caxis;
             if (!IsActiveController(a.which, devices)) return false;
             Gamepad& pad = devices.gamepad;
             switch (a.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX: pad[GamepadAxis::LeftX] = StickValue(a.value); break;
-                case SDL_CONTROLLER_AXIS_LEFTY: pad[GamepadAxis::LeftY] = -StickValue(a.value); break;
-                case SDL_CONTROLLER_AXIS_RIGHTX: pad[GamepadAxis::RightX] = StickValue(a.value); break;
-                case SDL_CONTROLLER_AXIS_RIGHTY: pad[GamepadAxis::RightY] = -StickValue(a.value); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: pad[GamepadAxis::TriggerLeft] = TriggerValue(a.value); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: pad[GamepadAxis::TriggerRight] = TriggerValue(a.value); break;
-                default: return false;
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    pad[GamepadAxis::LeftX] = StickValue(a.value);
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    pad[GamepadAxis::LeftY] = -StickValue(a.value);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    pad[GamepadAxis::RightX] = StickValue(a.value);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    pad[GamepadAxis::RightY] = -StickValue(a.value);
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    pad[GamepadAxis::TriggerLeft] = TriggerValue(a.value);
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    pad[GamepadAxis::TriggerRight] = TriggerValue(a.value);
+                    break;
+                default:
+                    return false;
             }
             return true;
         }
@@ -198,8 +291,10 @@ bool SdlInput::Feed(const SDL_Event& event, Devices& devices, int windowWidth, i
             const SDL_ControllerButtonEvent& b = event.cbutton;
             auto button = GamepadButtonOf(b.button);
             if (!button || !IsActiveController(b.which, devices)) return false;
-            if (event.type == SDL_CONTROLLERBUTTONDOWN) devices.gamepad[*button].Press();
-            else devices.gamepad[*button].Release();
+            if (event.type == SDL_CONTROLLERBUTTONDOWN)
+                devices.gamepad[*button].Press();
+            else
+                devices.gamepad[*button].Release();
             return true;
         }
 
@@ -233,10 +328,17 @@ bool SdlInput::Feed(const SDL_Event& event, Devices& devices, int windowWidth, i
             // the device's portrait frame; Devices wants gravity itself, on the screen.
             Vec3 g(-s.data[0], -s.data[1], -s.data[2]);
             switch (orientation_) {
-                case SDL_ORIENTATION_LANDSCAPE: g = Vec3(-g.y, g.x, g.z); break;  // right side up
-                case SDL_ORIENTATION_LANDSCAPE_FLIPPED: g = Vec3(g.y, -g.x, g.z); break;
-                case SDL_ORIENTATION_PORTRAIT_FLIPPED: g = Vec3(-g.x, -g.y, g.z); break;
-                default: break;
+                case SDL_ORIENTATION_LANDSCAPE:
+                    g = Vec3(-g.y, g.x, g.z);
+                    break;  // right side up
+                case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+                    g = Vec3(g.y, -g.x, g.z);
+                    break;
+                case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+                    g = Vec3(-g.x, -g.y, g.z);
+                    break;
+                default:
+                    break;
             }
             devices.tilt.available = true;
             devices.tilt.gravity = g;
@@ -255,7 +357,8 @@ bool SdlInput::Feed(const SDL_Event& event, Devices& devices, int windowWidth, i
             ReleaseAll(devices);
             return true;
 
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -264,8 +367,10 @@ bool SdlInput::FeedKey(const SDL_Event& event, Devices& devices) {
     if (k.repeat) return false;  // auto-repeat is not a new press
     auto key = KeyOf(k.keysym.scancode);
     if (!key) return false;
-    if (event.type == SDL_KEYDOWN) devices.keyboard[*key].Press();
-    else devices.keyboard[*key].Release();
+    if (event.type == SDL_KEYDOWN)
+        devices.keyboard[*key].Press();
+    else
+        devices.keyboard[*key].Release();
     return true;
 }
 

@@ -44,8 +44,7 @@ public:
     /// `pixelsPerPoint` (the window's pixel scale on a high-DPI screen) turns the mouse's
     /// positions and movements, which SDL gives in points, into pixels.
     /// True when the event was an input event and was used.
-    bool Feed(const SDL_Event& event, Devices& devices, int windowWidth, int windowHeight,
-              float pixelsPerPoint = 1);
+    bool Feed(const SDL_Event& event, Devices& devices, int windowWidth, int windowHeight, float pixelsPerPoint = 1);
 
     /// Opens the first accelerometer SDL knows (after SDL_Init with SDL_INIT_SENSOR)
     /// and marks the tilt sensor available. False, with a warning, when there is none.
@@ -62,7 +61,7 @@ public:
 
 private:
     struct Controller {
-        int32_t instance = -1;              ///< SDL joystick instance id
+        int32_t instance = -1;                  ///< SDL joystick instance id
         _SDL_GameController* handle = nullptr;  ///< null when opened elsewhere
     };
 
@@ -77,9 +76,9 @@ private:
     static void ReleaseAll(Devices& devices);
 
     std::vector<Controller> controllers_;
-    int32_t activeController_ = -1;  ///< instance driving Devices::gamepad, -1 for none
-    std::vector<int32_t> accelerometers_;     ///< sensor instances read as the tilt sensor
-    std::vector<_SDL_Sensor*> openedSensors_;  ///< closed with this object
+    int32_t activeController_ = -1;                        ///< instance driving Devices::gamepad, -1 for none
+    std::vector<int32_t> accelerometers_;                  ///< sensor instances read as the tilt sensor
+    std::vector<_SDL_Sensor*> openedSensors_;              ///< closed with this object
     std::map<std::pair<int64_t, int64_t>, int> touchIds_;  ///< (device, finger) -> Touch id
     int nextTouchId_ = 1;
     int orientation_ = 0;  ///< SDL_DisplayOrientation; 0 unknown, read as portrait

@@ -93,8 +93,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int width = options.width > 0 ? options.width : 1280;
     int height = options.height > 0 ? options.height : 720;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, flags);
+    w->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) {
         error = Cat("no display found (", SDL_GetError(), "); use `propwash run` to fly headless");
         return nullptr;
@@ -122,8 +122,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     w->SetVsync(options.vsync);
     w->RefreshSize();
-    Log::Info(Cat("window: ", w->glVersion_, " on ", w->glRenderer_, ", ", w->drawableWidth_, " x ",
-                  w->drawableHeight_, " pixels"));
+    Log::Info(Cat("window: ", w->glVersion_, " on ", w->glRenderer_, ", ", w->drawableWidth_, " x ", w->drawableHeight_,
+                  " pixels"));
     return w;
 }
 

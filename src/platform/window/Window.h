@@ -22,13 +22,13 @@ class SdlInput;
 
 struct WindowOptions {
     std::string title = "Propwash";
-    int width = 1280;          ///< points
-    int height = 720;          ///< points
-    bool fullscreen = false;   ///< borderless at the desktop's resolution
+    int width = 1280;         ///< points
+    int height = 720;         ///< points
+    bool fullscreen = false;  ///< borderless at the desktop's resolution
     bool vsync = true;
-    bool hidden = false;       ///< never shown (tests, benchmarks)
-    bool highDpi = true;       ///< a drawable of the screen's full pixel density
-    bool gles = false;         ///< OpenGL ES 3.0 on a desktop too (phones always get it), to try the phone path
+    bool hidden = false;  ///< never shown (tests, benchmarks)
+    bool highDpi = true;  ///< a drawable of the screen's full pixel density
+    bool gles = false;    ///< OpenGL ES 3.0 on a desktop too (phones always get it), to try the phone path
 };
 
 class Window {
@@ -90,10 +90,10 @@ private:
     bool vsync_ = false;
     bool quit_ = false;
     bool gles_ = false;
-    int width_ = 0;            ///< points
-    int height_ = 0;           ///< points
-    int drawableWidth_ = 0;    ///< pixels
-    int drawableHeight_ = 0;   ///< pixels
+    int width_ = 0;           ///< points
+    int height_ = 0;          ///< points
+    int drawableWidth_ = 0;   ///< pixels
+    int drawableHeight_ = 0;  ///< pixels
     int sizeVersion_ = 0;
     std::string glVersion_;
     std::string glRenderer_;

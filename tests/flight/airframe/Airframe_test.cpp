@@ -1,16 +1,17 @@
+#include "flight/Airframe.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "flight/AirfoilSkin.h"
-#include "flight/Airframe.h"
 #include "flight/ControlSurface.h"
 #include "flight/DragSurface.h"
-#include "objects/OrvComplex.h"
 #include "flight/MainFuselage.h"
 #include "flight/Stabilizer.h"
 #include "flight/airframe/AirframeFixture.h"
+#include "objects/OrvComplex.h"
 #include "support/Approx.h"
 
 namespace propwash {
@@ -76,9 +77,9 @@ TEST_F(AirframeTest, MissingMaterialStopsOnlyThatPart) {
 struct StressCase {
     const char* name;
     float integrity;
-    float gForce;     ///< g
-    float speed;      ///< m/s indicated
-    bool g, spd;      ///< which tests are active
+    float gForce;  ///< g
+    float speed;   ///< m/s indicated
+    bool g, spd;   ///< which tests are active
     float stressBefore;
     float stressAfter;  ///< after one step
 };
@@ -142,8 +143,8 @@ TEST_F(AirframeTest, NonDetachablePartsNeverTakeOverStress) {
     auto* fuselage = AddPart<MainFuselage>("Fuselage", root);
     Build();
     Data().gForce = 100;
-    for (Airframe* part : {static_cast<Airframe*>(authored), static_cast<Airframe*>(skin),
-                           static_cast<Airframe*>(fuselage)}) {
+    for (Airframe* part :
+         {static_cast<Airframe*>(authored), static_cast<Airframe*>(skin), static_cast<Airframe*>(fuselage)}) {
         SCOPED_TRACE(part->gameObject().name());
         for (int i = 0; i < 500; ++i) part->ForcesStress(true, true);
         EXPECT_EQ(part->structureDamage, 1);
@@ -215,11 +216,10 @@ struct HoleCase {
 
 TEST_F(AirframeTest, SkinHolesTakeTheirShareOfTheArea) {
     const HoleCase cases[] = {
-        {20, 5, 1, 0.98938f},    // r = 0.13 m
-        {20, 5, 0.5f, 0.49469f}, // the share of what is left
-        {0, 5, 0.7f, 0.7f},
-        {200, 5, 1, 0},          // a hole wider than the skin: clamped
-        {7.7f, 0, 1, 0},         // a skin without area
+        {20, 5, 1, 0.98938f},                     // r = 0.13 m
+        {20, 5, 0.5f, 0.49469f},                  // the share of what is left
+        {0, 5, 0.7f, 0.7f},      {200, 5, 1, 0},  // a hole wider than the skin: clamped
+        {7.7f, 0, 1, 0},                          // a skin without area
     };
     Aircraft();
     auto* skin = AddPart<AirfoilSkin>("Skin", root);
@@ -412,8 +412,10 @@ TEST_F(AirframeTest, TailUnderWaterGetsWaterDensityAndNoLift) {
         const float rho = c.density > 0 ? c.density : Data().airDensity;
         const float q = 0.5f * rho * v.SqrLength();
         EXPECT_NEAR(-Dot(f, flow), q * tail->area * 0.02f, q * tail->area * 0.02f * 0.02f);
-        if (c.lift) EXPECT_NEAR(lift.Length(), q * tail->area * 0.5f, q * tail->area * 0.5f * 0.02f);
-        else EXPECT_NEAR(lift.Length(), 0, 1e-3f);
+        if (c.lift)
+            EXPECT_NEAR(lift.Length(), q * tail->area * 0.5f, q * tail->area * 0.5f * 0.02f);
+        else
+            EXPECT_NEAR(lift.Length(), 0, 1e-3f);
         scene().Destroy(root);
         physics().Step(1);
     }

@@ -34,10 +34,10 @@ protected:
 
 struct GeometryCase {
     const char* name;
-    float shapeX;   ///< m
-    float span;     ///< m, as authored (the sign is recomputed)
-    float tipWidth; ///< %
-    float angle;    ///< degrees of sweep
+    float shapeX;    ///< m
+    float span;      ///< m, as authored (the sign is recomputed)
+    float tipWidth;  ///< %
+    float angle;     ///< degrees of sweep
     int strips;
     float left;
     std::vector<float> chords;  ///< m, root to tip

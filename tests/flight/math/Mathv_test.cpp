@@ -1,8 +1,9 @@
+#include "flight/math/Mathv.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "flight/math/Mathv.h"
 #include "platform/core/Random.h"
 #include "platform/time/Time.h"
 #include "support/Approx.h"
@@ -216,7 +217,10 @@ TEST(MathvHex, TilesOfABoardCentredOnItsMiddleTile) {
         int x, y;
         Vec3 expected;
     } cases[] = {
-        {b, b, {0, 0, 0}}, {b + 1, b, {s, 0, 0}}, {b, b + 1, {0.5f * s, 0, 0.866f * s}}, {b - 2, b, {-2 * s, 0, 0}},
+        {b, b, {0, 0, 0}},
+        {b + 1, b, {s, 0, 0}},
+        {b, b + 1, {0.5f * s, 0, 0.866f * s}},
+        {b - 2, b, {-2 * s, 0, 0}},
         {0, 0, {-7.5f * s, 0, -5 * 0.866f * s}},
     };
     for (const Case& c : cases)

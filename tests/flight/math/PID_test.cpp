@@ -1,9 +1,10 @@
+#include "flight/math/PID.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "flight/math/PID.h"
 #include "platform/core/Fields.h"
 
 namespace propwash {

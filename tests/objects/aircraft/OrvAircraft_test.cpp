@@ -1,3 +1,5 @@
+#include "objects/OrvAircraft.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "flight/Airframe.h"
 #include "flight/Stabilizer.h"
 #include "objects/ObjectsFixture.h"
-#include "objects/OrvAircraft.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "powerplant/HydraulicSystem.h"
@@ -292,7 +293,10 @@ TEST_F(OrvAircraftTest, CommandsNeedAPilotExceptGunnersAimingAndBombs) {
         std::function<bool(const Rig&)> done;
     };
     const Case cases[] = {
-        {"SetControls", false, [](OrvAircraft& a) { a.SetControls({0.5f, 0.5f, 0.5f}); },
+        {"SetControls", false,
+         [](OrvAircraft& a) {
+             a.SetControls({0.5f, 0.5f, 0.5f});
+         },
          [](const Rig& r) { return r.aircraft->pitchInput != 0; }},
         {"SetEngines(on, instant)", false, [](OrvAircraft& a) { a.SetEngines(true, true); },
          [](const Rig& r) { return r.engine->engineOn && r.aircraft->enginesOn; }},
@@ -321,10 +325,15 @@ TEST_F(OrvAircraftTest, CommandsNeedAPilotExceptGunnersAimingAndBombs) {
              }
              a.Reload();
          },
-         [](const Rig& r) { return r.primary->ammo == r.primary->clipAmmo && r.secondary->ammo == r.secondary->clipAmmo; }},
+         [](const Rig& r) {
+             return r.primary->ammo == r.primary->clipAmmo && r.secondary->ammo == r.secondary->clipAmmo;
+         }},
         {"ToggleGunners", true, [](OrvAircraft& a) { a.ToggleGunners(); },
          [](const Rig& r) { return !r.aircraft->gunnersFire; }},
-        {"PointGuns(target)", true, [](OrvAircraft& a) { a.PointGuns(a.transform().position() + Vec3{100, 0, 100}); },
+        {"PointGuns(target)", true,
+         [](OrvAircraft& a) {
+             a.PointGuns(a.transform().position() + Vec3{100, 0, 100});
+         },
          [](const Rig& r) { return GunAngle(*r.primary) > 1 && GunAngle(*r.secondary) > 1; }},
         {"PointGuns()", true, [](OrvAircraft& a) { a.PointGuns(); },
          [](const Rig& r) { return GunAngle(*r.primary) > 0.1f; }},
@@ -343,8 +352,8 @@ TEST_F(OrvAircraftTest, CommandsNeedAPilotExceptGunnersAimingAndBombs) {
 
 TEST_F(OrvAircraftTest, GunsTurnTenDegreesTowardsTheTargetFromTheirMounting) {
     struct Case {
-        float offDegrees;       ///< bearing of the target from the gun's mounting direction
-        float turnedDegrees;    ///< the gun's turn after aiming
+        float offDegrees;     ///< bearing of the target from the gun's mounting direction
+        float turnedDegrees;  ///< the gun's turn after aiming
     };
     const Case cases[] = {{30, 10}, {6, 6}, {180, 10}};
     for (const Case& c : cases) {

@@ -189,9 +189,9 @@ TEST_F(PartsTest, IgnitionChanceFallsWithIntegrityAndFireCoefficient) {
         float chance;  ///< lerp(burningChance, 0, integrity) · fireCoeff, or 0
     };
     const Case cases[] = {
-        {0.5f, 1, 0.1f}, {0, 1, 0.2f}, {0, 0.5f, 0.1f}, {0.25f, 2, 0.3f},
-        {-0.5f, 1, 0.2f},  // below 0 from fire: as wrecked
-        {0.8f, 10, 0},     // at the threshold it never ignites
+        {0.5f, 1, 0.1f},  {0, 1, 0.2f},     {0, 0.5f, 0.1f},
+        {0.25f, 2, 0.3f}, {-0.5f, 1, 0.2f},  // below 0 from fire: as wrecked
+        {0.8f, 10, 0},                       // at the threshold it never ignites
         {0.85f, 10, 0},
     };
     CountingPart* part = Aircraft({{}}, &fuel)[0];
@@ -358,8 +358,8 @@ TEST_F(PartsTest, ADetachedPartFallsAsItsOwnBodyAndIsRemovedLater) {
     EXPECT_EQ(wing->hp, 40) << "hit points kept";
     EXPECT_EQ(wing->structureDamage, 0);
     EXPECT_EQ(Data().parts.size(), 3u) << "the detached parts stay listed on their former object";
-    EXPECT_NEAR3(Vec3(pieceBody->velocity().x, 0, pieceBody->velocity().z),
-                 Vec3(pointVelocity.x, 0, pointVelocity.z), 0.05f);
+    EXPECT_NEAR3(Vec3(pieceBody->velocity().x, 0, pieceBody->velocity().z), Vec3(pointVelocity.x, 0, pointVelocity.z),
+                 0.05f);
 
     const float height = piece->transform().position().y;
     scene().RunFor(1);
@@ -499,8 +499,12 @@ TEST(MaterialsContent, EveryMaterialAndTheListLoad) {
     Log::SetStderr(false);
     LogCapture log;
     Assets assets(test::TestScene::ContentRoot());
-    const char* names[] = {"aluminium-skin", "aluminium-structure", "steel", "armor-plate", "engine", "fuel-tank",
-                           "oil-tank", "rubber", "wood", "fabric", "glass", "crew"};
+    const char* names[] = {"aluminium-skin", "aluminium-structure",
+                           "steel",          "armor-plate",
+                           "engine",         "fuel-tank",
+                           "oil-tank",       "rubber",
+                           "wood",           "fabric",
+                           "glass",          "crew"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const PartMaterial* m = assets.Get<PartMaterial>(std::string("materials/") + name);
@@ -516,8 +520,8 @@ TEST(MaterialsContent, EveryMaterialAndTheListLoad) {
     EXPECT_FALSE(assets.Get<PartMaterial>("materials/armor-plate")->ignitable);
     const MaterialsList* list = assets.Get<MaterialsList>("materials/list");
     ASSERT_NE(list, nullptr);
-    for (const PartMaterial* m : {list->airframeMat, list->stabilizerMat, list->controlsMat, list->sparMat,
-                                  list->skinMat, list->wheelMat})
+    for (const PartMaterial* m :
+         {list->airframeMat, list->stabilizerMat, list->controlsMat, list->sparMat, list->skinMat, list->wheelMat})
         EXPECT_NE(m, nullptr);
     EXPECT_EQ(list->wheelMat, assets.Get<PartMaterial>("materials/rubber"));
     EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0) << log.Dump();

@@ -1,10 +1,11 @@
+#include "platform/app/App.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/app/App.h"
 #include "platform/core/Log.h"
 
 namespace propwash {

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "platform/app/DataFolder.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
-#include "platform/app/DataFolder.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
 

@@ -1,3 +1,5 @@
+#include "platform/app/Device.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/app/Device.h"
 #include "platform/core/Log.h"
 #include "platform/settings/Settings.h"
 
@@ -23,10 +24,10 @@ TEST(DateTime, AddSecondsCrossesDaysMonthsAndYears) {
     const Case cases[] = {
         {{2020, 3, 20, 12, 0, 0}, 0, {2020, 3, 20, 12, 0, 0}},
         {{2020, 3, 20, 23, 59, 30}, 45, {2020, 3, 21, 0, 0, 15}},
-        {{2020, 2, 28, 12, 0, 0}, 86400, {2020, 2, 29, 12, 0, 0}},    // leap year
-        {{2021, 2, 28, 12, 0, 0}, 86400, {2021, 3, 1, 12, 0, 0}},     // common year
-        {{1900, 2, 28, 0, 0, 0}, 86400, {1900, 3, 1, 0, 0, 0}},       // century: not a leap year
-        {{2000, 2, 28, 0, 0, 0}, 86400, {2000, 2, 29, 0, 0, 0}},      // every 400 years: leap
+        {{2020, 2, 28, 12, 0, 0}, 86400, {2020, 2, 29, 12, 0, 0}},  // leap year
+        {{2021, 2, 28, 12, 0, 0}, 86400, {2021, 3, 1, 12, 0, 0}},   // common year
+        {{1900, 2, 28, 0, 0, 0}, 86400, {1900, 3, 1, 0, 0, 0}},     // century: not a leap year
+        {{2000, 2, 28, 0, 0, 0}, 86400, {2000, 2, 29, 0, 0, 0}},    // every 400 years: leap
         {{2020, 12, 31, 23, 0, 0}, 3600, {2021, 1, 1, 0, 0, 0}},
         {{2021, 1, 1, 0, 0, 0}, -1, {2020, 12, 31, 23, 59, 59}},
         {{2020, 6, 21, 12, 0, 0}, -2.5 * 3600, {2020, 6, 21, 9, 30, 0}},
@@ -37,8 +38,8 @@ TEST(DateTime, AddSecondsCrossesDaysMonthsAndYears) {
     for (const Case& c : cases) {
         DateTime got = c.from.AddSeconds(c.seconds);
         EXPECT_EQ(got, c.to) << c.from.year << "-" << c.from.month << "-" << c.from.day << " " << c.from.hour << ":"
-                             << c.from.minute << " + " << c.seconds << " s gave " << got.year << "-" << got.month
-                             << "-" << got.day << " " << got.hour << ":" << got.minute << ":" << got.second;
+                             << c.from.minute << " + " << c.seconds << " s gave " << got.year << "-" << got.month << "-"
+                             << got.day << " " << got.hour << ":" << got.minute << ":" << got.second;
     }
 }
 
@@ -66,8 +67,10 @@ public:
         tzset();
     }
     ~ScopedTimeZone() {
-        if (old_) setenv("TZ", old_->c_str(), 1);
-        else unsetenv("TZ");
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -118,41 +121,51 @@ TEST(SettingsLocationService, PositionFromTheSettingsOrDisabled) {
              s.SetFloat("LocationLatitude", 48.85f);
              s.SetFloat("LocationLongitude", 2.35f);
          },
-         true, 0, {48.85f, 2.35f, 0, 0}},
+         true,
+         0,
+         {48.85f, 2.35f, 0, 0}},
         {"with altitude",
          [](Settings& s) {
              s.SetFloat("LocationLatitude", -33.9f);
              s.SetFloat("LocationLongitude", 151.2f);
              s.SetFloat("LocationAltitude", 58);
          },
-         true, 0, {-33.9f, 151.2f, 58, 0}},
+         true,
+         0,
+         {-33.9f, 151.2f, 58, 0}},
         {"the poles and the date line are in range",
          [](Settings& s) {
              s.SetFloat("LocationLatitude", -90);
              s.SetFloat("LocationLongitude", 180);
          },
-         true, 0, {-90, 180, 0, 0}},
+         true,
+         0,
+         {-90, 180, 0, 0}},
         {"latitude past the pole",
          [](Settings& s) {
              s.SetFloat("LocationLatitude", 90.5f);
              s.SetFloat("LocationLongitude", 0);
          },
-         false, 1, {}},
+         false,
+         1,
+         {}},
         {"longitude past the date line",
          [](Settings& s) {
              s.SetFloat("LocationLatitude", 0);
              s.SetFloat("LocationLongitude", -180.01f);
          },
-         false, 1, {}},
-        {"latitude alone",
-         [](Settings& s) { s.SetFloat("LocationLatitude", 45); },
-         false, 1, {}},
+         false,
+         1,
+         {}},
+        {"latitude alone", [](Settings& s) { s.SetFloat("LocationLatitude", 45); }, false, 1, {}},
         {"stored as an integer",
          [](Settings& s) {
              s.SetInt("LocationLatitude", 45);
              s.SetFloat("LocationLongitude", 0);
          },
-         false, 1, {}},
+         false,
+         1,
+         {}},
     };
     Log::SetStderr(false);
     FixedClock clock({2020, 3, 20, 13, 0, 0}, 1.0);
@@ -166,8 +179,7 @@ TEST(SettingsLocationService, PositionFromTheSettingsOrDisabled) {
         LogCapture log;
         EXPECT_EQ(location.enabledByUser(), c.enabled);
         location.Start();
-        EXPECT_EQ(log.Count(LogLevel::Warning), 2 * c.warnings) << "once for the check, once for Start\n"
-                                                                 << log.Dump();
+        EXPECT_EQ(log.Count(LogLevel::Warning), 2 * c.warnings) << "once for the check, once for Start\n" << log.Dump();
         if (!c.enabled) {
             EXPECT_EQ(location.status(), LocationStatus::Disabled);
             continue;

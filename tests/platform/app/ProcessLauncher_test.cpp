@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/app/ProcessLauncher.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/ProcessLauncher.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
 
@@ -33,8 +33,8 @@ bool NoChildren() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHIL
 TEST(DetachedProcessLauncher, PassesEachArgumentVerbatimWithoutAShell) {
     test::TempDir dir;
     // A shell would run the commands in these names; the program must get them as text.
-    const std::string names[] = {"plain", "with space", "semi;colon", "$(touch pwned)", "`touch pwned`",
-                                 "quote'\"", "star*"};
+    const std::string names[] = {"plain",         "with space", "semi;colon", "$(touch pwned)",
+                                 "`touch pwned`", "quote'\"",   "star*"};
     std::vector<std::string> argv = {"touch"};
     for (const std::string& n : names) argv.push_back(dir.File(n));
     DetachedProcessLauncher launcher;

@@ -1,6 +1,7 @@
+#include "platform/assets/Assets.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/assets/Assets.h"
 #include "platform/core/ComponentTypes.h"
 #include "platform/core/Scene.h"
 #include "support/TempDir.h"
@@ -88,7 +89,8 @@ TEST_F(AssetsTest, ErrorsNameTheFileAndThePointer) {
         LogLevel level;
         const char* text;
     } cases[] = {
-        {LogLevel::Error, "content/aircraft/fighter.json: /children/3/components/0/mass: expected a number, found a text"},
+        {LogLevel::Error,
+         "content/aircraft/fighter.json: /children/3/components/0/mass: expected a number, found a text"},
         {LogLevel::Error, "/children/3/components/0/cylinders: expected a whole number"},
         {LogLevel::Error, "/children/3/components/0/offset: expected an array of 3 numbers"},
         {LogLevel::Error, "/children/3/components/0/on: expected true or false"},

@@ -1,6 +1,7 @@
+#include "platform/core/Math.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/core/Math.h"
 #include "platform/core/Transform.h"
 #include "support/Approx.h"
 

@@ -1,8 +1,9 @@
+#include "platform/core/Scene.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
-#include "platform/core/Scene.h"
 
 namespace propwash {
 namespace {
@@ -269,16 +270,28 @@ TEST_F(SceneTest, GraphStaysConsistentThroughChurn) {
         for (int op = 0; op < 4; ++op) {
             GameObject* pick = live.empty() ? nullptr : live[std::size_t(r.Range(0, int(live.size())))].get();
             switch (r.Range(0, 6)) {
-                case 0: live.push_back(scene.Create("N", pick)); live.back()->Add<Recorder>(); break;
-                case 1: if (pick) live.push_back(scene.Clone(*pick, pick->parentObject())); break;
-                case 2: if (pick) scene.Destroy(pick, r.Range(0, 2) ? 0.0 : 0.1); break;
-                case 3: if (pick) pick->SetActive(!pick->activeSelf()); break;
+                case 0:
+                    live.push_back(scene.Create("N", pick));
+                    live.back()->Add<Recorder>();
+                    break;
+                case 1:
+                    if (pick) live.push_back(scene.Clone(*pick, pick->parentObject()));
+                    break;
+                case 2:
+                    if (pick) scene.Destroy(pick, r.Range(0, 2) ? 0.0 : 0.1);
+                    break;
+                case 3:
+                    if (pick) pick->SetActive(!pick->activeSelf());
+                    break;
                 case 4: {
                     GameObject* other = live.empty() ? nullptr : live[std::size_t(r.Range(0, int(live.size())))].get();
                     if (pick && other) pick->transform().SetParent(&other->transform(), r.Range(0, 2) == 0);
                     break;
                 }
-                default: if (pick) if (auto* c = pick->Get<Recorder>()) c->SetEnabled(!c->enabled()); break;
+                default:
+                    if (pick)
+                        if (auto* c = pick->Get<Recorder>()) c->SetEnabled(!c->enabled());
+                    break;
             }
         }
         scene.Frame(0.02f);

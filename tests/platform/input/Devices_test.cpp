@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/input/Devices.h"
+
+#include <gtest/gtest.h>
 
 namespace propwash {
 namespace {
@@ -63,9 +63,9 @@ TEST(TouchScreen, PhasesAndMovementAcrossFrames) {
 
 TEST(TouchScreen, TapCounts) {
     struct Tap {
-        Vec2 at;       ///< px
-        double down;   ///< s
-        double up;     ///< s
+        Vec2 at;      ///< px
+        double down;  ///< s
+        double up;    ///< s
         int tapCount;
     };
     struct Case {

@@ -1,3 +1,5 @@
+#include "platform/input/InputBindings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/input/Devices.h"
-#include "platform/input/InputBindings.h"
 #include "platform/input/VirtualInput.h"
 #include "support/TempDir.h"
 
@@ -84,10 +85,10 @@ TEST(InputBindingsShaping, EverySourceGetsTheDeadZoneAndCurve) {
     };
     // Dead zone 0.2 and exponent 2: past the dead zone the rest is rescaled to 0..1, then squared.
     const Point points[] = {
-        {0.1f, 0, 0},          // inside the dead zone
-        {-0.2f, 0, 0},         // at its edge
-        {1, 1, 1},             // full
-        {0.6f, 0.25f, 0.5f},   // half-way past the dead zone
+        {0.1f, 0, 0},         // inside the dead zone
+        {-0.2f, 0, 0},        // at its edge
+        {1, 1, 1},            // full
+        {0.6f, 0.25f, 0.5f},  // half-way past the dead zone
         {-0.6f, -0.25f, -0.5f},
     };
     for (const SourceCase& s : sources) {
@@ -174,10 +175,7 @@ TEST(InputBindingsRamp, KeyPairRampsWithSensitivityAndReturnsWithGravity) {
          {{true, false, 0.3f, 0.6f, 1}, {false, true, 0.1f, 0.4f, -1}}},
         {"gravity 0 is a lever that stays, within 0..1",
          R"("sensitivity": 0.5, "gravity": 0, "min": 0, "max": 1)",
-         {{true, false, 1, 0.5f, 1},
-          {false, false, 3, 0.5f, 0},
-          {false, true, 0.4f, 0.3f, 0},
-          {false, true, 5, 0, 0}}},
+         {{true, false, 1, 0.5f, 1}, {false, false, 3, 0.5f, 0}, {false, true, 0.4f, 0.3f, 0}, {false, true, 5, 0, 0}}},
     };
     for (const RampCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,10 +186,14 @@ TEST(InputBindingsRamp, KeyPairRampsWithSensitivityAndReturnsWithGravity) {
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
             const Frame& f = c.frames[i];
             SCOPED_TRACE("frame " + std::to_string(i));
-            if (f.positive) rig.devices.keyboard[Key::Equals].Press();
-            else rig.devices.keyboard[Key::Equals].Release();
-            if (f.negative) rig.devices.keyboard[Key::Minus].Press();
-            else rig.devices.keyboard[Key::Minus].Release();
+            if (f.positive)
+                rig.devices.keyboard[Key::Equals].Press();
+            else
+                rig.devices.keyboard[Key::Equals].Release();
+            if (f.negative)
+                rig.devices.keyboard[Key::Minus].Press();
+            else
+                rig.devices.keyboard[Key::Minus].Release();
             rig.Frame(f.dt);
             EXPECT_NEAR(rig.input.GetAxis("Throttle"), f.value, 1e-5f);
             EXPECT_NEAR(rig.input.GetAxisRaw("Throttle"), f.raw, 1e-5f);

@@ -1,3 +1,5 @@
+#include "platform/input/VirtualInput.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/input/VirtualInput.h"
 
 namespace propwash {
 namespace {
@@ -60,8 +61,10 @@ TEST(VirtualInputButtons, PressHeldReleaseAcrossFrames) {
         for (std::size_t f = 0; f < c.frames.size(); ++f) {
             const FrameStep& step = c.frames[f];
             for (char op : step.during) {
-                if (op == 'P') in.Press("Bomb");
-                else in.Release("Bomb");
+                if (op == 'P')
+                    in.Press("Bomb");
+                else
+                    in.Release("Bomb");
             }
             in.NewFrame();
             SCOPED_TRACE("frame " + std::to_string(f));
@@ -206,11 +209,12 @@ TEST(VirtualInputNames, UnknownNamesLogOnceAndReadNeutral) {
 
 TEST(VirtualInputNames, EveryStandardInputExists) {
     VirtualInput in;
-    for (auto name : {"Pitch", "Roll", "Yaw", "Throttle", "Brake", "Flaps", "SlowMo"}) EXPECT_TRUE(in.HasAxis(name)) << name;
-    for (auto name : {"Pitch", "Roll", "Yaw", "Flaps", "Boost", "EngineStart", "LandingGear", "Airbrakes", "BombBay",
-                      "Bomb", "Cannopy", "ToggleGunners", "FirePrimary", "FireSecondary", "Reload", "SwitchSeat",
-                      "Aim", "Dynamic", "Screenshot", "View-2", "View-1", "View0", "View9", "Pause", "Cancel",
-                      "SlowMo"})
+    for (auto name : {"Pitch", "Roll", "Yaw", "Throttle", "Brake", "Flaps", "SlowMo"})
+        EXPECT_TRUE(in.HasAxis(name)) << name;
+    for (auto name : {"Pitch",     "Roll",       "Yaw",   "Flaps",   "Boost",         "EngineStart", "LandingGear",
+                      "Airbrakes", "BombBay",    "Bomb",  "Cannopy", "ToggleGunners", "FirePrimary", "FireSecondary",
+                      "Reload",    "SwitchSeat", "Aim",   "Dynamic", "Screenshot",    "View-2",      "View-1",
+                      "View0",     "View9",      "Pause", "Cancel",  "SlowMo"})
         EXPECT_TRUE(in.HasButton(name)) << name;
     EXPECT_FALSE(in.HasButton("Canopy")) << "the game reads the name as spelt";
 }

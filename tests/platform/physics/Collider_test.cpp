@@ -134,7 +134,9 @@ TEST(Colliders, ScaleAndCentreShapeTheCollider) {
     EXPECT_FALSE(f.physics().Raycast({1.1f, 50, 0}, {0, -1, 0}, 100, hit));
 }
 
-float TerrainHeight(int ix, int iz) { return 3 * std::sin(0.7f * float(ix)) + 2 * std::cos(0.45f * float(iz)) + 0.1f * float(ix); }
+float TerrainHeight(int ix, int iz) {
+    return 3 * std::sin(0.7f * float(ix)) + 2 * std::cos(0.45f * float(iz)) + 0.1f * float(ix);
+}
 
 TEST(Colliders, HeightfieldRayHitsLandOnTheGrid) {
     PhysicsFixture f(PhysicsFixture::Ground::None);

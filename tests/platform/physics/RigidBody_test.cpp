@@ -225,8 +225,10 @@ TEST(RigidBody, ContinuousCollisionStopsAFastBodyAtAThinWall) {
         shot->continuousCollision = ccd;
         shot->SetVelocity({0, 0, 300});  // 6 m a step
         f.Step(5);
-        if (ccd) EXPECT_LT(shot->transform().position().z, 10.0f);
-        else EXPECT_GT(shot->transform().position().z, 10.0f);
+        if (ccd)
+            EXPECT_LT(shot->transform().position().z, 10.0f);
+        else
+            EXPECT_GT(shot->transform().position().z, 10.0f);
     }
 }
 

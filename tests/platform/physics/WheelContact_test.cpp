@@ -1,8 +1,9 @@
+#include "platform/physics/WheelContact.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/physics/WheelContact.h"
 #include "support/Approx.h"
 #include "support/PhysicsFixture.h"
 

@@ -30,10 +30,8 @@ TEST(CameraViewTest, PointsLandWhereTheFrameSays) {
         int vertical;
     };
     const Case cases[] = {
-        {"straight ahead", {0, 0, 10}, 640, 360, 0, 0},
-        {"to the right", {1, 0, 10}, NAN, 360, +1, 0},
-        {"to the left", {-1, 0, 10}, NAN, 360, -1, 0},
-        {"above", {0, 1, 10}, 640, NAN, 0, +1},
+        {"straight ahead", {0, 0, 10}, 640, 360, 0, 0}, {"to the right", {1, 0, 10}, NAN, 360, +1, 0},
+        {"to the left", {-1, 0, 10}, NAN, 360, -1, 0},  {"above", {0, 1, 10}, 640, NAN, 0, +1},
         {"below", {0, -1, 10}, 640, NAN, 0, -1},
     };
     CameraView v = View();

@@ -1,10 +1,11 @@
+#include "platform/render/MeshBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
 #include "platform/core/Log.h"
-#include "platform/render/MeshBuilder.h"
 #include "support/Approx.h"
 
 namespace propwash {
@@ -40,7 +41,11 @@ TEST(MeshBuilderTest, ClosedShapesFaceOutwardsAndEncloseTheirVolume) {
         double tolerance;  // fraction; tessellation loses a little
     };
     const Case cases[] = {
-        {"box", [] { return MeshBuilder::Box({2, 3, 4}, {1, -1, 5}); }, 24, 1e-5},
+        {"box",
+         [] {
+             return MeshBuilder::Box({2, 3, 4}, {1, -1, 5});
+         },
+         24, 1e-5},
         {"sphere", [] { return MeshBuilder::Sphere(1.5f, 48, 24); }, 4.0 / 3.0 * M_PI * 1.5 * 1.5 * 1.5, 0.01},
         {"coarse sphere", [] { return MeshBuilder::Sphere(1, 6, 3); }, 4.0 / 3.0 * M_PI, 0.6},
         {"cylinder", [] { return MeshBuilder::Cylinder(0.5f, 2, 64); }, M_PI * 0.25 * 2, 0.01},
@@ -114,7 +119,9 @@ TEST(MeshBuilderTest, MergeRecomputesMissingNormalsAndSkipsBrokenParts) {
     Mesh lit = MeshBuilder::Box({1, 1, 1});
     Mesh broken = lit;
     broken.triangles.push_back(999);
-    MeshPart parts[] = {{&lit, Mat4::Identity()}, {&bare, Mat4::TRS({3, 0, 0}, Quat{})}, {&broken, Mat4::Identity()},
+    MeshPart parts[] = {{&lit, Mat4::Identity()},
+                        {&bare, Mat4::TRS({3, 0, 0}, Quat{})},
+                        {&broken, Mat4::Identity()},
                         {nullptr, Mat4::Identity()}};
     LogCapture log;
     Log::SetStderr(false);

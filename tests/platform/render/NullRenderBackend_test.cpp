@@ -1,3 +1,5 @@
+#include "platform/render/NullRenderBackend.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include "platform/render/LineEffect.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/NullRenderBackend.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/ParticleSimulation.h"
 #include "support/Approx.h"
@@ -150,7 +151,9 @@ PngHeader ReadPngHeader(const std::string& path) {
     PngHeader h;
     const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     h.signature = in.gcount() == 24 && std::equal(sig, sig + 8, b) && std::equal(b + 12, b + 16, "IHDR");
-    auto be = [&](int o) { return uint32_t(b[o]) << 24 | uint32_t(b[o + 1]) << 16 | uint32_t(b[o + 2]) << 8 | b[o + 3]; };
+    auto be = [&](int o) {
+        return uint32_t(b[o]) << 24 | uint32_t(b[o + 1]) << 16 | uint32_t(b[o + 2]) << 8 | b[o + 3];
+    };
     h.width = be(16);
     h.height = be(20);
     return h;

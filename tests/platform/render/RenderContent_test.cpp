@@ -93,8 +93,9 @@ TEST_F(RenderContentTest, BadFieldsNameTheirPointerAndKeepTheRest) {
          "material": "materials/missing"},
         {"type": "MeshRenderer", "mesh": {"shape": "Sphere", "radius": "big"}}]})");
     ASSERT_NE(o, nullptr);
-    EXPECT_TRUE(log.Contains("content/test.json: /components/0/shape: unknown value \"Cone2\", expected one of Point, "
-                             "Sphere, Cone, Mesh"))
+    EXPECT_TRUE(
+        log.Contains("content/test.json: /components/0/shape: unknown value \"Cone2\", expected one of Point, "
+                     "Sphere, Cone, Mesh"))
         << log.Dump();
     EXPECT_TRUE(log.Contains("/components/0/color: expected a colour")) << log.Dump();
     EXPECT_TRUE(log.Contains("/components/0/material: material asset \"materials/missing\" could not be loaded"))

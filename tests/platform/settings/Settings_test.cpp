@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/settings/Settings.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/settings/Settings.h"
 #include "support/TempDir.h"
 
 namespace propwash {
@@ -169,10 +169,10 @@ TEST(Settings, RefusesNonFiniteFloatsBadTextAndEmptyKeys) {
     s.SetFloat("MaxViewRange", NAN);
     s.SetFloat("MaxViewRange", INFINITY);
     s.SetFloat("MaxViewRange", -INFINITY);
-    s.SetString("Name", "\xC3\x28");         // broken two-byte sequence
-    s.SetString("Name", "\xED\xA0\x80");     // a surrogate
-    s.SetString("Name", "\xC0\xAF");         // overlong
-    s.SetString("Name", "\xE2\x9C");         // cut short
+    s.SetString("Name", "\xC3\x28");      // broken two-byte sequence
+    s.SetString("Name", "\xED\xA0\x80");  // a surrogate
+    s.SetString("Name", "\xC0\xAF");      // overlong
+    s.SetString("Name", "\xE2\x9C");      // cut short
     s.SetInt("", 3);
     s.SetInt("\xFF", 3);
     EXPECT_EQ(log.Count(LogLevel::Error), 9) << log.Dump();
@@ -266,20 +266,20 @@ TEST_F(SettingsFile, SurvivesAProcessKilledDuringSave) {
 
 TEST_F(SettingsFile, CorruptFileIsSetAsideAndDefaultsApply) {
     const char* corrupt[] = {
-        "{\"version\": 1, \"ints\": {\"War\": 1",                        // cut short
-        "",                                                              // empty
-        "[1, 2, 3]",                                                     // not an object
-        "{\"ints\": {\"War\": 1}}",                                      // no version
-        "{\"version\": 2, \"ints\": {}}",                                // a version we do not know
-        "{\"version\": 1, \"ints\": {\"War\": 1.5}}",                    // wrong type in a section
-        "{\"version\": 1, \"ints\": {\"War\": 4294967296}}",             // too big for an int
-        "{\"version\": 1, \"floats\": {\"Far\": 1e39}}",                 // too big for a float
+        "{\"version\": 1, \"ints\": {\"War\": 1",                          // cut short
+        "",                                                                // empty
+        "[1, 2, 3]",                                                       // not an object
+        "{\"ints\": {\"War\": 1}}",                                        // no version
+        "{\"version\": 2, \"ints\": {}}",                                  // a version we do not know
+        "{\"version\": 1, \"ints\": {\"War\": 1.5}}",                      // wrong type in a section
+        "{\"version\": 1, \"ints\": {\"War\": 4294967296}}",               // too big for an int
+        "{\"version\": 1, \"floats\": {\"Far\": 1e39}}",                   // too big for a float
         "{\"version\": 1, \"floats\": {\"Far\": 3.4028235677973366e38}}",  // rounds to infinity
-        "{\"version\": 1, \"strings\": {\"Name\": 3}}",                  // a number among the texts
+        "{\"version\": 1, \"strings\": {\"Name\": 3}}",                    // a number among the texts
         "{\"version\": 1, \"ints\": {\"A\": 1}, \"floats\": {\"A\": 2}}",  // one key, two types
-        "{\"version\": 1, \"colours\": {}}",                             // unknown section
-        "{\"version\": 1, \"ints\": []}",                                // section not an object
-        "\xFF\xFE{}",                                                    // not text
+        "{\"version\": 1, \"colours\": {}}",                               // unknown section
+        "{\"version\": 1, \"ints\": []}",                                  // section not an object
+        "\xFF\xFE{}",                                                      // not text
     };
     for (const char* text : corrupt) {
         SCOPED_TRACE(text);

@@ -1,8 +1,9 @@
+#include "platform/sound/Mixer.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
-#include "platform/sound/Mixer.h"
 #include "platform/sound/SoundBackend.h"
 #include "support/TempDir.h"
 
@@ -84,12 +85,17 @@ TEST(RollOffTest, GainFollowsTheModel) {
         float minDistance, maxDistance, distance, gain;
     };
     const Case cases[] = {
-        {RollOff::Logarithmic, 1, 500, 0, 1},      {RollOff::Logarithmic, 1, 500, 1, 1},
-        {RollOff::Logarithmic, 1, 500, 4, 0.25f},  {RollOff::Logarithmic, 300, 2000, 600, 0.5f},
+        {RollOff::Logarithmic, 1, 500, 0, 1},
+        {RollOff::Logarithmic, 1, 500, 1, 1},
+        {RollOff::Logarithmic, 1, 500, 4, 0.25f},
+        {RollOff::Logarithmic, 300, 2000, 600, 0.5f},
         {RollOff::Logarithmic, 300, 2000, 5000, 0.15f},  // held at its value at max distance
-        {RollOff::Logarithmic, 0, 100, 5, 0},      {RollOff::Logarithmic, 0, 0, 5, 0},
-        {RollOff::Linear, 0, 2000, 500, 0.75f},    {RollOff::Linear, 100, 200, 150, 0.5f},
-        {RollOff::Linear, 100, 200, 250, 0},       {RollOff::Linear, 100, 100, 150, 0},
+        {RollOff::Logarithmic, 0, 100, 5, 0},
+        {RollOff::Logarithmic, 0, 0, 5, 0},
+        {RollOff::Linear, 0, 2000, 500, 0.75f},
+        {RollOff::Linear, 100, 200, 150, 0.5f},
+        {RollOff::Linear, 100, 200, 250, 0},
+        {RollOff::Linear, 100, 100, 150, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.model) << " " << c.minDistance << ".." << c.maxDistance << " at "

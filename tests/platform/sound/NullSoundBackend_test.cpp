@@ -1,7 +1,8 @@
+#include "platform/sound/NullSoundBackend.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
-#include "platform/sound/NullSoundBackend.h"
 #include "platform/sound/ToneGenerator.h"
 
 namespace propwash {
@@ -28,9 +29,9 @@ TEST(NullSoundBackendTest, TimeAdvancesAtThePitchAndLoopsWrap) {
         const char* what;
         bool loop;
         float pitch;
-        float run;       // s
-        bool playing;    // afterwards
-        double time;     // s into the 1 s clip afterwards
+        float run;     // s
+        bool playing;  // afterwards
+        double time;   // s into the 1 s clip afterwards
     };
     const Case cases[] = {
         {"loop wraps", true, 1, 2.5f, true, 0.5},

@@ -3,8 +3,6 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
-#include "support/Signal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -13,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/sound/ToneGenerator.h"
+#include "support/Signal.h"
 
 namespace propwash {
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/sound/SoundSource.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/assets/Assets.h"
@@ -5,7 +7,6 @@
 #include "platform/core/Scene.h"
 #include "platform/sound/NullSoundBackend.h"
 #include "platform/sound/SoundListener.h"
-#include "platform/sound/SoundSource.h"
 #include "platform/sound/ToneGenerator.h"
 #include "platform/sound/WaveFile.h"
 #include "platform/sound/WaveFileSoundBackend.h"
@@ -148,7 +149,7 @@ TEST(SoundSourceTest, LoadsFromContentWithToneAndFileClips) {
          "minDistance": 0, "maxDistance": 2000, "group": "External"},
         {"type": "SoundSource", "clip": "sounds/pop"},
         {"type": "SoundSource", "clip": "sounds/missing", "rollOff": "Exponential"}]})"),
-                                      scene, nullptr, ctx);
+                                       scene, nullptr, ctx);
     Log::SetStderr(true);
     ASSERT_NE(o, nullptr);
     auto sources = o->GetAll<SoundSource>();
@@ -165,9 +166,11 @@ TEST(SoundSourceTest, LoadsFromContentWithToneAndFileClips) {
     EXPECT_EQ(sources[1]->clip()->name, "sounds/pop");
 
     EXPECT_FALSE(sources[2]->clip());
-    EXPECT_TRUE(log.Contains("content/aircraft/test.json: /components/2/clip: sound \"sounds/missing\" could not be read"))
+    EXPECT_TRUE(
+        log.Contains("content/aircraft/test.json: /components/2/clip: sound \"sounds/missing\" could not be read"))
         << log.Dump();
-    EXPECT_TRUE(log.Contains("/components/2/rollOff: unknown value \"Exponential\", expected one of Logarithmic, Linear"))
+    EXPECT_TRUE(
+        log.Contains("/components/2/rollOff: unknown value \"Exponential\", expected one of Logarithmic, Linear"))
         << log.Dump();
 
     GameObject* copy = scene.Clone(*o);

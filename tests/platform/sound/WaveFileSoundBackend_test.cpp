@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/sound/WaveFileSoundBackend.h"
 
-#include "support/Signal.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/sound/ToneGenerator.h"
 #include "platform/sound/WaveFile.h"
-#include "platform/sound/WaveFileSoundBackend.h"
+#include "support/Signal.h"
 #include "support/TempDir.h"
 
 namespace propwash {

@@ -64,7 +64,8 @@ TEST_F(SchedulerTest, PauseHoldsSequencesAndTimers) {
 
 TEST_F(SchedulerTest, RepeatingTimerKeepsItsPhase) {
     std::vector<double> at;
-    ig->Every(2.0, [&] { at.push_back(scene.time().time); }, 0.5);
+    ig->Every(
+        2.0, [&] { at.push_back(scene.time().time); }, 0.5);
     for (int i = 0; i < 700; ++i) scene.Frame(0.0173f);  // frames that do not divide the interval
     ASSERT_GE(at.size(), 5u);
     for (std::size_t i = 0; i < at.size(); ++i) EXPECT_NEAR(at[i], 0.5 + 2.0 * double(i), 0.0174) << i;

@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
+#include "platform/window/SdlInput.h"
 
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
@@ -11,7 +12,6 @@
 #include "platform/input/Devices.h"
 #include "platform/input/InputBindings.h"
 #include "platform/input/VirtualInput.h"
-#include "platform/window/SdlInput.h"
 
 namespace propwash {
 namespace {
@@ -56,8 +56,7 @@ SDL_Event RemovedEvent(SDL_JoystickID which) {
 }
 
 /// `x`, `y`: 0..1 of the window from its top-left corner.
-SDL_Event FingerEvent(Uint32 type, SDL_FingerID finger, float x, float y, Uint32 ms = 0,
-                      SDL_TouchID device = 1) {
+SDL_Event FingerEvent(Uint32 type, SDL_FingerID finger, float x, float y, Uint32 ms = 0, SDL_TouchID device = 1) {
     SDL_Event e{};
     e.type = type;
     e.tfinger.touchId = device;
@@ -124,15 +123,13 @@ TEST(SdlInputBindings, KeysSticksAndTouchDragsDriveTheSameAxes) {
     // power 1.5, full deflection at 0.15 of the shorter side (75 px of 500).
     const float halfStick = 16384 / 32767.0f;
     const DeviceCase cases[] = {
-        {"D key (ramps at 3/s)", "Roll",
-         [](Rig& r) { r.Feed(KeyEvent(SDL_SCANCODE_D, true)); }, 0.3f},
+        {"D key (ramps at 3/s)", "Roll", [](Rig& r) { r.Feed(KeyEvent(SDL_SCANCODE_D, true)); }, 0.3f},
         {"left arrow", "Roll", [](Rig& r) { r.Feed(KeyEvent(SDL_SCANCODE_LEFT, true)); }, -0.3f},
         {"W key pushes the nose down", "Pitch", [](Rig& r) { r.Feed(KeyEvent(SDL_SCANCODE_W, true)); }, -0.3f},
-        {"stick half right", "Roll",
-         [](Rig& r) { r.Feed(AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 16384)); }, Shaped(halfStick, 0.12f, 1.5f)},
+        {"stick half right", "Roll", [](Rig& r) { r.Feed(AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 16384)); },
+         Shaped(halfStick, 0.12f, 1.5f)},
         {"stick fully left", "Roll", [](Rig& r) { r.Feed(AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, -32768)); }, -1},
-        {"stick inside the dead zone", "Roll",
-         [](Rig& r) { r.Feed(AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 3000)); }, 0},
+        {"stick inside the dead zone", "Roll", [](Rig& r) { r.Feed(AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 3000)); }, 0},
         {"stick pushed away (SDL y up is negative)", "Pitch",
          [](Rig& r) { r.Feed(AxisEvent(SDL_CONTROLLER_AXIS_LEFTY, -16384)); }, -Shaped(halfStick, 0.12f, 1.5f)},
         {"finger dragged 37.5 px right in the left half", "Roll",
@@ -180,8 +177,7 @@ TEST(SdlInputBindings, ThrottleKeysAndShouldersMoveALeverThatHolds) {
         {"X / Z", xUp, zCut},
         {"= / -", eqUp, minusCut},
         {"keypad + / -", kpUp, kpCut},
-        {"right / left shoulder",
-         [](bool down) { return PadButtonEvent(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down); },
+        {"right / left shoulder", [](bool down) { return PadButtonEvent(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down); },
          [](bool down) { return PadButtonEvent(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, down); }},
     };
     for (const Lever& lever : levers) {
@@ -398,7 +394,7 @@ TEST(SdlInputTilt, TheAccelerometerIsGravityOnTheScreenAsHeld) {
     struct TiltCase {
         const char* name;
         int orientation;
-        float reading[3];  ///< m/s², what SDL reports in the device's portrait frame
+        float reading[3];   ///< m/s², what SDL reports in the device's portrait frame
         float pitch, roll;  ///< degrees, as Devices reads them
     };
     const TiltCase cases[] = {

@@ -17,10 +17,10 @@ struct GlMesh {
     unsigned vao = 0;
     unsigned vbo = 0;
     unsigned ibo = 0;
-    int indexCount = 0;     ///< 0: nothing to draw (empty or invalid mesh)
+    int indexCount = 0;  ///< 0: nothing to draw (empty or invalid mesh)
     int triangleCount = 0;
-    Vec3 center;            ///< m, mesh frame: the bounding sphere's centre
-    float radius = 0;       ///< m, the bounding sphere's radius
+    Vec3 center;       ///< m, mesh frame: the bounding sphere's centre
+    float radius = 0;  ///< m, the bounding sphere's radius
     int users = 0;
 };
 

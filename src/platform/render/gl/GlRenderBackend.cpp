@@ -72,7 +72,8 @@ struct Frustum {
             for (int sign = 0; sign < 2; sign++) {
                 float s = sign ? -1.0f : 1.0f;
                 Vec4& p = planes[i * 2 + sign];
-                p = {vp(3, 0) + s * vp(i, 0), vp(3, 1) + s * vp(i, 1), vp(3, 2) + s * vp(i, 2), vp(3, 3) + s * vp(i, 3)};
+                p = {vp(3, 0) + s * vp(i, 0), vp(3, 1) + s * vp(i, 1), vp(3, 2) + s * vp(i, 2),
+                     vp(3, 3) + s * vp(i, 3)};
                 float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
                 if (length > 0) p = {p.x / length, p.y / length, p.z / length, p.w / length};
             }
@@ -386,20 +387,26 @@ void GlRenderBackend::DestroyParticles(ParticlesId id) {
 
 void GlRenderBackend::PlayParticles(ParticlesId id) {
     auto it = particles_.find(id.value);
-    if (it == particles_.end()) Log::Warning(Cat("render: no particle system with id ", id.value));
-    else it->second->sim.Play();
+    if (it == particles_.end())
+        Log::Warning(Cat("render: no particle system with id ", id.value));
+    else
+        it->second->sim.Play();
 }
 
 void GlRenderBackend::StopParticles(ParticlesId id, bool clear) {
     auto it = particles_.find(id.value);
-    if (it == particles_.end()) Log::Warning(Cat("render: no particle system with id ", id.value));
-    else it->second->sim.Stop(clear);
+    if (it == particles_.end())
+        Log::Warning(Cat("render: no particle system with id ", id.value));
+    else
+        it->second->sim.Stop(clear);
 }
 
 void GlRenderBackend::EmitParticles(ParticlesId id, int count) {
     auto it = particles_.find(id.value);
-    if (it == particles_.end()) Log::Warning(Cat("render: no particle system with id ", id.value));
-    else it->second->sim.Emit(count, InstanceToWorld(it->second->desc));
+    if (it == particles_.end())
+        Log::Warning(Cat("render: no particle system with id ", id.value));
+    else
+        it->second->sim.Emit(count, InstanceToWorld(it->second->desc));
 }
 
 bool GlRenderBackend::IsPlaying(ParticlesId id) const {
@@ -448,8 +455,10 @@ void GlRenderBackend::DestroyLine(LineId id) {
 
 void GlRenderBackend::ClearTrail(LineId id) {
     auto it = lines_.find(id.value);
-    if (it == lines_.end()) Log::Warning(Cat("render: no line with id ", id.value));
-    else it->second.trail.Clear();
+    if (it == lines_.end())
+        Log::Warning(Cat("render: no line with id ", id.value));
+    else
+        it->second.trail.Clear();
 }
 
 int GlRenderBackend::LinePointCount(LineId id) const {
@@ -469,8 +478,10 @@ LightId GlRenderBackend::CreateLight(const LightDesc& desc) {
 
 void GlRenderBackend::UpdateLight(LightId id, const LightDesc& desc) {
     auto it = lights_.find(id.value);
-    if (it == lights_.end()) Log::Warning(Cat("render: no light with id ", id.value));
-    else it->second = desc;
+    if (it == lights_.end())
+        Log::Warning(Cat("render: no light with id ", id.value));
+    else
+        it->second = desc;
 }
 
 void GlRenderBackend::DestroyLight(LightId id) {
@@ -485,8 +496,10 @@ CameraId GlRenderBackend::CreateCamera(const CameraDesc& desc) {
 
 void GlRenderBackend::UpdateCamera(CameraId id, const CameraDesc& desc) {
     auto it = cameras_.find(id.value);
-    if (it == cameras_.end()) Log::Warning(Cat("render: no camera with id ", id.value));
-    else it->second = desc;
+    if (it == cameras_.end())
+        Log::Warning(Cat("render: no camera with id ", id.value));
+    else
+        it->second = desc;
 }
 
 void GlRenderBackend::DestroyCamera(CameraId id) {
@@ -501,8 +514,7 @@ const LightDesc* GlRenderBackend::Sun() const {
     return nullptr;
 }
 
-void GlRenderBackend::FillFrameBlock(FrameBlock& b, const CameraView& view, const LightDesc* sun,
-                                     bool shadows) const {
+void GlRenderBackend::FillFrameBlock(FrameBlock& b, const CameraView& view, const LightDesc* sun, bool shadows) const {
     Mat4 viewProj = view.ProjectionMatrix() * view.ViewMatrix();
     std::copy_n(viewProj.m, 16, b.viewProj);
     std::copy_n(shadowMatrix_.m, 16, b.shadowMatrix);
@@ -635,18 +647,18 @@ void GlRenderBackend::DrawCamera(const CameraDesc& camera, const LightDesc* sun,
 
     glDepthMask(GL_TRUE);
     switch (camera.settings.clear) {
-    case ClearMode::Color: {
-        Color bg = camera.settings.background;
-        glClearColor(bg.r, bg.g, bg.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawSky(view);
-        break;
-    }
-    case ClearMode::DepthOnly:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
-    case ClearMode::Nothing:
-        break;
+        case ClearMode::Color: {
+            Color bg = camera.settings.background;
+            glClearColor(bg.r, bg.g, bg.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            DrawSky(view);
+            break;
+        }
+        case ClearMode::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearMode::Nothing:
+            break;
     }
 
     Mat4 viewProj = view.ProjectionMatrix() * view.ViewMatrix();
@@ -744,20 +756,20 @@ void GlRenderBackend::ApplySurface(const Surface& s, bool mirrored) {
         glFrontFace(mirrored ? GL_CCW : GL_CW);
     }
     switch (s.blend) {
-    case BlendMode::Opaque:
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        break;
-    case BlendMode::Transparent:
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        glDepthMask(GL_FALSE);
-        break;
-    case BlendMode::Additive:
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        glDepthMask(GL_FALSE);
-        break;
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            break;
+        case BlendMode::Transparent:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            glDepthMask(GL_FALSE);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            glDepthMask(GL_FALSE);
+            break;
     }
     glUniform1f(uniforms_->fadeToBlack, s.blend == BlendMode::Additive ? 1.0f : 0.0f);
 }
@@ -938,8 +950,8 @@ bool GlRenderBackend::Capture(const std::string& path, int width, int height) {
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     int limit = std::min(kMaxImageSide, int(maxSize));
     if (width > limit || height > limit) {
-        Log::Error(Cat("render: a capture of ", width, " x ", height, " pixels is larger than ", limit,
-                       " on a side; ", path, " not written"));
+        Log::Error(Cat("render: a capture of ", width, " x ", height, " pixels is larger than ", limit, " on a side; ",
+                       path, " not written"));
         return false;
     }
     unsigned scaledFramebuffer = 0, scaledColor = 0;

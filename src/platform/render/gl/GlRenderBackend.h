@@ -39,9 +39,9 @@ class ShadowMap;
 struct GlMesh;
 
 struct GlRenderOptions {
-    int shadowMapSize = 2048;     ///< texels on a side
-    float shadowDistance = 150;   ///< m of the main camera's view that gets shadows
-    std::string fontPath;         ///< TrueType file for screen text; empty: DejaVu Sans from the system
+    int shadowMapSize = 2048;    ///< texels on a side
+    float shadowDistance = 150;  ///< m of the main camera's view that gets shadows
+    std::string fontPath;        ///< TrueType file for screen text; empty: DejaVu Sans from the system
 };
 
 class GlRenderBackend final : public RenderBackend {
@@ -110,7 +110,7 @@ private:
         Color color;
         float glossiness = 0;
         float emission = 0;
-        float mode = 0;                      ///< 0 lit, 1 unlit, 2 unlit soft disc
+        float mode = 0;  ///< 0 lit, 1 unlit, 2 unlit soft disc
         BlendMode blend = BlendMode::Opaque;
         bool doubleSided = false;
     };
@@ -135,7 +135,7 @@ private:
         int kind = 0;        ///< 0 renderer, 1 particles, 2 line
         float distance = 0;  ///< m from the camera, for back-to-front order
         Mat4 world;
-        uint32_t id = 0;     ///< breaks ties, so the order is the same every frame
+        uint32_t id = 0;  ///< breaks ties, so the order is the same every frame
     };
     struct FrameBlock;
     struct Uniforms;
@@ -183,16 +183,16 @@ private:
     unsigned whiteTexture_ = 0;
     unsigned atlasTexture_ = 0;
     unsigned emptyVao_ = 0;
-    unsigned effectVao_ = 0;      ///< lines, trails, particles: built on the CPU each frame
+    unsigned effectVao_ = 0;  ///< lines, trails, particles: built on the CPU each frame
     unsigned effectVbo_ = 0;
     unsigned textVao_ = 0;
     unsigned textVbo_ = 0;
     unsigned sceneFramebuffer_ = 0;
-    unsigned sceneColor_ = 0;     ///< renderbuffer
-    unsigned sceneDepth_ = 0;     ///< renderbuffer
-    int sceneWidth_ = 0;          ///< px of the scene framebuffer as made
+    unsigned sceneColor_ = 0;  ///< renderbuffer
+    unsigned sceneDepth_ = 0;  ///< renderbuffer
+    int sceneWidth_ = 0;       ///< px of the scene framebuffer as made
     int sceneHeight_ = 0;
-    Mat4 shadowMatrix_;           ///< world to shadow texture coordinates, this frame
+    Mat4 shadowMatrix_;  ///< world to shadow texture coordinates, this frame
 
     std::map<uint32_t, Renderer> renderers_;
     std::map<uint32_t, std::unique_ptr<Particles>> particles_;
@@ -204,11 +204,11 @@ private:
     // Scratch, reused every frame so drawing allocates nothing once warmed up.
     std::vector<DrawItem> opaque_;
     std::vector<DrawItem> blended_;
-    std::vector<float> effectVertices_;   ///< position 3, colour 4, uv 2 per vertex
+    std::vector<float> effectVertices_;  ///< position 3, colour 4, uv 2 per vertex
     std::vector<std::pair<float, int>> particleOrder_;
     std::vector<Vec3> linePoints_;
     std::vector<GlyphQuad> glyphs_;
-    std::vector<float> textVertices_;     ///< position 2, colour 4, uv 2 per vertex
+    std::vector<float> textVertices_;  ///< position 2, colour 4, uv 2 per vertex
     std::vector<const CameraDesc*> cameraOrder_;
     bool warnedNoFont_ = false;
 };

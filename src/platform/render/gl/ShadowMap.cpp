@@ -14,8 +14,8 @@ std::unique_ptr<ShadowMap> ShadowMap::Create(int size, std::string& error) {
     map->size_ = std::clamp(size, 16, 8192);
     glGenTextures(1, &map->texture_);
     glBindTexture(GL_TEXTURE_2D, map->texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, map->size_, map->size_, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, map->size_, map->size_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     // Linear filtering of a comparing sampler blends four depth tests: cheap soft edges.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -32,7 +32,8 @@ std::unique_ptr<ShadowMap> ShadowMap::Create(int size, std::string& error) {
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        error = Cat("render: the driver cannot draw into a shadow map of ", map->size_, " texels (framebuffer status ", status, ")");
+        error = Cat("render: the driver cannot draw into a shadow map of ", map->size_, " texels (framebuffer status ",
+                    status, ")");
         return nullptr;
     }
     // Clear it once so that sampling before the first shadow pass reads "lit".
@@ -63,7 +64,8 @@ Mat4 ShadowMap::Fit(const CameraView& view, Vec3 direction, float distance, int 
     int k = 0;
     for (float d : {nearD, farD})
         for (float sx : {-1.0f, 1.0f})
-            for (float sy : {-1.0f, 1.0f}) corners[k++] = view.position + view.rotation * Vec3{sx * tanX * d, sy * tanY * d, d};
+            for (float sy : {-1.0f, 1.0f})
+                corners[k++] = view.position + view.rotation * Vec3{sx * tanX * d, sy * tanY * d, d};
     Vec3 center;
     for (Vec3 c : corners) center += c * 0.125f;
     float radius = 0;

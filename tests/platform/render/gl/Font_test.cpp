@@ -85,10 +85,12 @@ TEST_F(FontTest, TheAtlasHoldsCoverageWhereTheGlyphsPointIntoIt) {
     auto quads = Layout("A");
     ASSERT_EQ(quads.size(), 1u);
     int x0 = int(quads[0].uvMin.x * float(font->atlasWidth())), x1 = int(quads[0].uvMax.x * float(font->atlasWidth()));
-    int y0 = int(quads[0].uvMin.y * float(font->atlasHeight())), y1 = int(quads[0].uvMax.y * float(font->atlasHeight()));
+    int y0 = int(quads[0].uvMin.y * float(font->atlasHeight())),
+        y1 = int(quads[0].uvMax.y * float(font->atlasHeight()));
     int covered = 0;
     for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) covered += font->atlas()[size_t(y) * size_t(font->atlasWidth()) + size_t(x)] > 128;
+        for (int x = x0; x < x1; x++)
+            covered += font->atlas()[size_t(y) * size_t(font->atlasWidth()) + size_t(x)] > 128;
     EXPECT_GT(covered, 20);
 }
 

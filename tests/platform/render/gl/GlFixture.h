@@ -7,6 +7,7 @@
 // Without a display the tests skip, unless PROPWASH_REQUIRE_DISPLAY=1 (see
 // support/Display.h).
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,13 +15,11 @@
 #include <memory>
 #include <string>
 
-#include <epoxy/gl.h>
-
 #include "platform/render/Image.h"
-#include "support/Display.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/window/Window.h"
+#include "support/Display.h"
 
 namespace propwash::test {
 
@@ -115,7 +114,6 @@ public:
     static constexpr Vec3 kSunDirection{-1, -1, 0.5f};
 
 protected:
-
     bool gles = false;  ///< an OpenGL ES 3.0 context, as phones have
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderBackend> backend;

@@ -4,10 +4,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
+#include "platform/render/gl/GlFixture.h"
 #include "platform/render/gl/GlMeshCache.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlShaders.h"
-#include "platform/render/gl/GlFixture.h"
 
 namespace propwash::test {
 
@@ -166,7 +166,8 @@ TEST_F(GlFixture, ParticleBurstsShowTheirColourAlphaBlendedOrAdded) {
         BlendMode blend;
         Vec3 at;
     };
-    const Case cases[] = {{"alpha", BlendMode::Transparent, {-3, 4, 12}}, {"additive", BlendMode::Additive, {3, 4, 12}}};
+    const Case cases[] = {{"alpha", BlendMode::Transparent, {-3, 4, 12}},
+                          {"additive", BlendMode::Additive, {3, 4, 12}}};
     for (const Case& c : cases) {
         ParticleDesc p;
         p.settings.shape = EmitShape::Point;
@@ -404,12 +405,16 @@ public:
         const char* old = std::getenv(name);
         had_ = old != nullptr;
         if (had_) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

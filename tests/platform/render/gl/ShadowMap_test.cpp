@@ -31,9 +31,9 @@ TEST(ShadowMapFit, TheNearPartOfTheViewLiesInsideTheMapForAnySunAndHeading) {
         Vec3 cameraEuler;  ///< degrees
     };
     const Case cases[] = {{{-1, -1, 0.5f}, {0, 0, 0}},
-                          {{0, -1, 0}, {30, 120, 0}},        // sun straight down
-                          {{0.2f, -0.1f, 1}, {-10, 250, 40}}, // low sun, banked camera
-                          {{0, 1, 0}, {0, 45, 0}}};          // from below: still a valid map
+                          {{0, -1, 0}, {30, 120, 0}},          // sun straight down
+                          {{0.2f, -0.1f, 1}, {-10, 250, 40}},  // low sun, banked camera
+                          {{0, 1, 0}, {0, 45, 0}}};            // from below: still a valid map
     for (const Case& c : cases) {
         CameraView view = ViewAt({100, 1500, -40}, Quat::Euler(c.cameraEuler));
         Mat4 fit = ShadowMap::Fit(view, c.sun, distance, 2048);

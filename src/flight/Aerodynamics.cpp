@@ -44,8 +44,8 @@ float Aerodynamics::MaxDeflection(float speed, float effSpeed, float maxAngle) {
     // At or below the effective speed (speed 0 included, where the ratio is
     // infinite or NaN) full deflection is allowed.
     if (!(ratio < 1.0f)) return std::fabs(maxAngle);
-    float s = std::clamp(std::sin(std::fabs(maxAngle) * 0.017453292f) * ratio, -1.0f, 1.0f);
-    return std::asin(s) * 57.29578f;
+    float s = std::clamp(std::sin(std::fabs(maxAngle) * kDegToRad) * ratio, -1.0f, 1.0f);
+    return std::asin(s) * kRadToDeg;
 }
 
 }  // namespace propwash

@@ -5,15 +5,12 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 #include "platform/core/Text.h"
 
 namespace propwash {
 
 namespace {
-
-/// Degrees to radians in the lift slope, to the digits the slope is defined
-/// with.
-constexpr float kSlopeDegToRad = 0.017453292f;
 
 float Blend(const Curve& clean, const Curve& flaps, float aoa, float flapFactor) {
     float t = std::clamp(flapFactor, 0.0f, 1.0f);
@@ -56,6 +53,6 @@ float AirfoilPreset::Cd(float aoa) const { return dragCurve.Evaluate(aoa); }
 
 float AirfoilPreset::Cd(float aoa, float flapFactor) const { return Blend(dragCurve, dragCurveFlaps, aoa, flapFactor); }
 
-float AirfoilPreset::gradient() const { return (clMax - clZero) / (maxAngle * kSlopeDegToRad); }
+float AirfoilPreset::gradient() const { return (clMax - clZero) / (maxAngle * kDegToRad); }
 
 }  // namespace propwash

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Math.h"
+
 namespace propwash {
 
 float SimplifiedAirfoil::ClSymmetric(float aoa) {
@@ -12,6 +14,6 @@ float SimplifiedAirfoil::ClSymmetric(float aoa) {
     return aoa < 0 ? -t : t;
 }
 
-float SimplifiedAirfoil::CdSymmetric(float aoa) { return 1.01f - std::cos(aoa * 3.1415927f / 90); }
+float SimplifiedAirfoil::CdSymmetric(float aoa) { return 1.01f - std::cos(aoa * kPi / 90); }
 
 }  // namespace propwash

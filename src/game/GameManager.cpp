@@ -13,6 +13,7 @@
 #include "platform/app/App.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Text.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -204,7 +205,7 @@ void GameManager::SpawnAir(Game::Squadron& squad) {
             offset = last + Vec3{0, -10 * k, -40 * k};
         }
         t.SetPosition(t.position() + t.rotation() * offset);
-        if (auto* rb = o->Get<RigidBody>()) rb->SetVelocity(t.forward() * (squad.aircraftCard->startingSpeed / 3.6f));
+        if (auto* rb = o->Get<RigidBody>()) rb->SetVelocity(t.forward() * KmhToMs(squad.aircraftCard->startingSpeed));
         aircraft->SpawnInitialization(Spawner::Type::InAir);
         o->Add<AircraftVisual>();
         aircraft->placeInSquad = i;

@@ -15,6 +15,7 @@
 #include "platform/app/FileWrite.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Text.h"
 #include "platform/physics/RigidBody.h"
@@ -201,7 +202,7 @@ int RunHeadless(const HeadlessOptions& options, Assets& assets) {
             const Json& d = a["flightData"];
             std::printf("%-14s %-7s %4d %5d %9.0f %11.0f %8.0f\n", a["name"].get<std::string>().c_str(),
                         a["side"].get<std::string>().c_str(), a["squadron"].get<int>(), a["place"].get<int>(),
-                        d["altitude"].get<double>(), d["GroundSpeed"].get<double>() * 3.6,
+                        d["altitude"].get<double>(), MsToKmh(d["GroundSpeed"].get<double>()),
                         d["headingDirection"].get<double>());
         }
     }

@@ -14,8 +14,6 @@
 namespace propwash {
 namespace {
 
-constexpr float kMsToKmh = 3.6f;
-
 std::string Format(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
@@ -55,7 +53,7 @@ std::vector<std::string> DebugOverlay::Lines() const {
     const OrvAircraft* player = GameManager::player.get();
     const ObjectData* data = player ? player->data.get() : nullptr;
     if (!data) return lines;
-    lines.push_back(Format("IAS %.0f km/h", data->InAirSpeed() * kMsToKmh));
+    lines.push_back(Format("IAS %.0f km/h", MsToKmh(data->InAirSpeed())));
     lines.push_back(Format("ALT %.0f m", data->altitude));
     lines.push_back(Format("HDG %03.0f", std::fmod(std::round(data->headingDirection), 360.0f)));
     return lines;

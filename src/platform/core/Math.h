@@ -8,8 +8,14 @@
 namespace propwash {
 
 inline constexpr float kPi = 3.14159265358979323846f;
-inline constexpr float kDegToRad = kPi / 180.0f;
-inline constexpr float kRadToDeg = 180.0f / kPi;
+inline constexpr float kDegToRad = kPi / 180.0f;  ///< rad per degree
+inline constexpr float kRadToDeg = 180.0f / kPi;  ///< degrees per rad
+
+/// m/s from km/h. A division, not a product with 1/3.6, which differs in the last bit.
+constexpr float KmhToMs(float kmh) { return kmh / 3.6f; }
+/// km/h from m/s.
+constexpr float MsToKmh(float ms) { return ms * 3.6f; }
+constexpr double MsToKmh(double ms) { return ms * 3.6; }
 
 struct Vec2 {
     float x = 0, y = 0;

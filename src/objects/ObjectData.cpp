@@ -41,11 +41,11 @@ void ObjectData::Initialize(bool firstTime) {
     simple = self.Get<OrvSimple>();
     complex = self.Get<OrvComplex>();
     aircraft = self.Get<OrvAircraft>();
-    type = aircraft ? 3 : complex ? 2 : simple ? 1 : 0;
-    self.SetLayer(type < 2 ? 0 : orvObjectLayer);
+    type = aircraft ? Type::Aircraft : complex ? Type::Complex : simple ? Type::Simple : Type::Plain;
+    self.SetLayer(type < Type::Complex ? 0 : orvObjectLayer);
     weather = GameManager::weather;
 
-    if (type == 1) {
+    if (type == Type::Simple) {
         GameManager* gm = GameManager::gm.get();
         rb = gm ? gm->mapRb : Ref<RigidBody>();
     } else {
@@ -69,7 +69,7 @@ void ObjectData::Initialize(bool firstTime) {
         });
     }
 
-    if (type == 1) return;
+    if (type == Type::Simple) return;
     if (RigidBody* body = rb.get()) {
         body->mass = mass;
         body->angularDrag = 0;
@@ -80,7 +80,7 @@ void ObjectData::Initialize(bool firstTime) {
 }
 
 void ObjectData::OnStep() {
-    if (type < 2) return;
+    if (type < Type::Complex) return;
     RigidBody* body = rb.get();
     if (!body) return;
     // Complex objects and aircraft always carry their body on this object (Initialize
@@ -90,7 +90,7 @@ void ObjectData::OnStep() {
     const Quat rotation = self.rotation();
     const Vec3 euler = rotation.EulerAngles();
     BasicMeasurements(*body, position, euler);
-    if (type == 3) AircraftMeasurements(*body, position, rotation, euler);
+    if (type == Type::Aircraft) AircraftMeasurements(*body, position, rotation, euler);
 }
 
 void ObjectData::BasicMeasurements(RigidBody& body, Vec3 position, Vec3 euler) {

@@ -58,8 +58,17 @@ public:
     /// minGroundEffectHeight spans; 1 without a positive span.
     static float GroundEffect(float relativeAltitude, float wingSpan);
 
+    /// What the object is, by the object component on its root; ordered, since complex
+    /// objects and aircraft share the flight measurements.
+    enum class Type : int32_t {
+        Plain = 0,    ///< no object component here: a piece torn off an object
+        Simple = 1,   ///< an OrvSimple, resting on the terrain's body
+        Complex = 2,  ///< an OrvComplex with a body of its own
+        Aircraft = 3  ///< an OrvAircraft, a complex object that flies
+    };
+
     // Structure.
-    int32_t type = 0;  ///< 0 plain (no object component here), 1 simple, 2 complex, 3 aircraft
+    Type type = Type::Plain;
     Ref<OrvObject> orvObject;
     Ref<OrvSimple> simple;
     Ref<OrvComplex> complex;  ///< also set for an aircraft

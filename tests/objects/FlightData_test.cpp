@@ -324,7 +324,7 @@ TEST_F(FlightDataTest, ComplexObjectsGetTheBasicMeasurementsOnly) {
     body->useGravity = false;
     data->mass = 4200;  // a part lost some of its mass
     physics().Step(1);
-    EXPECT_EQ(data->type, 2);
+    EXPECT_EQ(data->type, ObjectData::Type::Complex);
     EXPECT_EQ(body->mass, 4200);
     EXPECT_FLOAT_EQ(data->altitude, 30);
     EXPECT_NEAR(data->headingDirection, 200, 1e-3f);

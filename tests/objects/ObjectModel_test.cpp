@@ -107,16 +107,16 @@ TEST_F(ObjectModelTest, AnObjectLeavesTheRegistryWhenItsSceneObjectGoes) {
 TEST_F(ObjectModelTest, DataTellsTheKindAndSetsUpLayerAndBody) {
     struct Case {
         const char* name;
-        int type;
+        ObjectData::Type type;
         int rootLayer;
         bool ownBody;       // uses a body on its own object (else the terrain's)
         bool authoredBody;  // the root already carries a kinematic body
     };
     const Case cases[] = {
-        {"plain", 0, 0, true, true},
-        {"simple", 1, 0, false, false},
-        {"complex", 2, 9, true, true},
-        {"aircraft", 3, 9, true, false},
+        {"plain", ObjectData::Type::Plain, 0, true, true},
+        {"simple", ObjectData::Type::Simple, 0, false, false},
+        {"complex", ObjectData::Type::Complex, 9, true, true},
+        {"aircraft", ObjectData::Type::Aircraft, 9, true, false},
     };
     GameObject* terrain = Object("Terrain");
     auto* terrainBody = terrain->Add<RigidBody>();

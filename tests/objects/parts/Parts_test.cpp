@@ -350,7 +350,7 @@ TEST_F(PartsTest, ADetachedPartFallsAsItsOwnBodyAndIsRemovedLater) {
     auto* pieceBody = piece->Get<RigidBody>();
     auto* pieceData = piece->Get<ObjectData>();
     ASSERT_TRUE(pieceBody && pieceData);
-    EXPECT_EQ(pieceData->type, 0);
+    EXPECT_EQ(pieceData->type, ObjectData::Type::Plain);
     EXPECT_FLOAT_EQ(pieceBody->mass, 800);
     EXPECT_EQ(wing->data.get(), pieceData);
     EXPECT_EQ(engine->rb.get(), pieceBody);

@@ -32,7 +32,7 @@ public:
 
 private:
     ViewCamera camera_;
-    float halfSize_ = 0;
+    float halfSize_ = 0;  ///< m, half the side of the square sheet
 };
 
 }  // namespace propwash

@@ -57,8 +57,8 @@ private:
 
     ViewCamera camera_;
     Ref<Light> sun_;
-    float hour_ = 12;
-    float viewRange_ = defaultViewRange;
+    float hour_ = 12;                     ///< h, local time of day
+    float viewRange_ = defaultViewRange;  ///< m
 };
 
 }  // namespace propwash

@@ -64,8 +64,8 @@ private:
 
     float yawOffset_ = 0;    ///< degrees
     float pitchOffset_ = 0;  ///< degrees
-    float zoom_ = 1;
-    Vec3 offset_;  ///< m, world, the smoothed offset from the aircraft
+    float zoom_ = 1;         ///< factor on the distance, minZoom..maxZoom
+    Vec3 offset_;            ///< m, world, the smoothed offset from the aircraft
     Ref<OrvAircraft> followed_;
     uint32_t groundMask_ = 0;  ///< layers the rig stays above
 };

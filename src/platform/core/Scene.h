@@ -163,7 +163,7 @@ private:
     };
     std::vector<Delayed> delayedDestroy_;
     uint64_t nextOrder_ = 1;
-    double accumulator_ = 0;
+    double accumulator_ = 0;  ///< s of scaled time not yet taken by fixed steps
     bool droppedStepsLogged_ = false;
     int faultCount_ = 0;
     bool needsCompact_ = false;

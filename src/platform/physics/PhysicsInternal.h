@@ -93,8 +93,8 @@ struct PhysicsCollider : PhysicsTag {
     ColliderKey key;
     uint64_t chain = 0;
     int layer = 0;
-    float friction = 0.6f;
-    float bounciness = 0;
+    float friction = 0.6f;  ///< friction coefficient, tangential over normal force
+    float bounciness = 0;   ///< restitution, 0..1: share of the approach speed kept after a bounce
     bool warned = false;
 };
 

@@ -93,8 +93,8 @@ private:
     Vec3 WorldInertiaTimes(Vec3 v) const;
 
     PhysicsBody* entry_ = nullptr;
-    Vec3 velocity_;
-    Vec3 angularVelocity_;
+    Vec3 velocity_;         ///< m/s, world
+    Vec3 angularVelocity_;  ///< rad/s, world
     bool velocitySet_ = false;
     bool angularVelocitySet_ = false;
     bool wake_ = false;

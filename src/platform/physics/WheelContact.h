@@ -22,11 +22,11 @@ class RigidBody;
 /// Tyre force coefficient against slip: rises linearly to the extremum, falls linearly
 /// to the asymptote, then stays there. Force = coefficient · stiffness · load.
 struct WheelFrictionCurve {
-    float extremumSlip = 0.4f;  ///< m/s
-    float extremumValue = 1;
-    float asymptoteSlip = 0.8f;  ///< m/s
-    float asymptoteValue = 0.5f;
-    float stiffness = 1;
+    float extremumSlip = 0.4f;    ///< m/s
+    float extremumValue = 1;      ///< force coefficient at extremumSlip
+    float asymptoteSlip = 0.8f;   ///< m/s
+    float asymptoteValue = 0.5f;  ///< force coefficient from asymptoteSlip on
+    float stiffness = 1;          ///< factor on the coefficient
 
     void Reflect(Fields& f);
     /// The coefficient at |slip| (without the stiffness).

@@ -116,8 +116,8 @@ struct LightSettings {
 
     LightType type = LightType::Directional;
     Color color;
-    float intensity = 1;
-    float range = 10;  ///< m, point lights
+    float intensity = 1;  ///< factor on the colour
+    float range = 10;     ///< m, point lights
     ShadowMode shadows = ShadowMode::Soft;
     float shadowStrength = 1;  ///< 0..1
 };

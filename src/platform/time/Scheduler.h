@@ -42,7 +42,7 @@ private:
     struct Timer {
         TimerId id;
         Ref<Component> owner;
-        double interval;
+        double interval;           ///< s of game time between firings; 0 or less fires once
         double remaining;          ///< s of game time until it fires, counted down while its owner is live
         std::function<void()> fn;  ///< empty once cancelled
         int64_t armedFrame;        ///< frame it was set in: that frame's time is not counted

@@ -17,7 +17,7 @@ struct Time {
     double time = 0;              ///< s of game time since the scene started (scaled)
     double unscaledTime = 0;      ///< s of real time since the scene started
     double fixedTime = 0;         ///< s of game time at the current physics step
-    float timeScale = 1;
+    float timeScale = 1;          ///< game time per real time: 0 pauses, 1 real time
     int64_t frameCount = 0;
     int64_t stepCount = 0;
     bool inStep = false;  ///< true while the physics step runs

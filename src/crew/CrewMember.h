@@ -1,5 +1,7 @@
 #pragma once
-// CrewMember: a member of an object's crew, a damageable part that mans its seats.
+// CrewMember: a member of an object's crew, a damageable part that mans its seats. A
+// stand-in until the crew system is built: for now it is a part with a stamina that the
+// aircraft reads and nothing lowers yet; it mans no seats and does not feel the g-load.
 
 #include "objects/Part.h"
 

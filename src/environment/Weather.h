@@ -1,7 +1,7 @@
 #pragma once
-// Weather: today's sea-level temperature, read by the flight data. The clouds, the
-// hour and season curve come with the weather system; until then the temperature
-// is authored directly.
+// Weather: today's sea-level temperature, read by the flight data. A stand-in until the
+// weather system is built: for now the temperature is authored directly; the clouds and
+// the hour and season curve come with that system.
 
 #include "platform/core/Component.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 // ControlSurface: an aileron, elevator or rudder hinged to a wing section or a tail
 // surface. The owner writes `controlState` each frame and reads `sinControlAngle` each
-// step to add the deflection's lift to its own; the surface's own deflection behaviour
-// comes with the control-surface work. Until then it takes no over-stress and does not float.
+// step to add the deflection's lift to its own. A stand-in until the control surfaces
+// are built: for now it takes no over-stress and does not float; its own deflection
+// behaviour comes with them.
 
 #include "flight/Airframe.h"
 #include "flight/MiniAirfoil.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Flap: a wing flap part. It acts through the flap strips of its wing; the part itself
-// only decides when an extended flap is torn off (that behaviour comes with the
-// control-surface work). Until then it takes no over-stress and does not float.
+// only decides when an extended flap is torn off. A stand-in until the control surfaces
+// are built: for now it is never torn off, takes no over-stress and does not float.
 
 #include "flight/Airframe.h"
 #include "flight/MiniAirfoil.h"

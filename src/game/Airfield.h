@@ -1,7 +1,7 @@
 #pragma once
-// Airfield: where squadrons start on the ground or in the circuit. Runways,
-// spawners and parking come with the airfields; until then an airfield start
-// spawns nothing and says so.
+// Airfield: where squadrons start on the ground or in the circuit. A stand-in until the
+// airfields are built: for now an airfield start spawns nothing and says so; runways,
+// spawners and parking come with them.
 
 #include <string>
 #include <vector>

@@ -1,7 +1,10 @@
 #pragma once
 // PistonEngine: an aircraft's engine, a damageable part that the aircraft's throttle
-// and switch drive. Switched on or off at once it jumps to its running (or still)
-// crankshaft speed; otherwise the start and run-down take their time.
+// and switch drive. A stand-in until the powerplant is built: for now it holds the
+// switch and the crankshaft speed, which only an instant switch sets (to its running or
+// still speed); the start and run-down, power, torque and fuel use come with the
+// powerplant. `nominalRPS`, `idleRPS` and `rps` are rad/s despite their names, which
+// are content keys.
 
 #include "objects/Part.h"
 
@@ -13,7 +16,7 @@ public:
     void Reflect(Fields& f) override;
 
     /// Switches the engine on or off. Ignored when ripped, or when nothing changes and the
-    /// change is not `instant`. `instant` sets the speed at once: between idle and nominal
+    /// change is not `instant`. `instant` sets `rps` at once, in rad/s: between idle and nominal
     /// by `throttle` when on, 0 when off.
     void Set(bool on, bool instant);
 

@@ -1,6 +1,7 @@
 #pragma once
-// UIManager: the flight interface. For now it only keeps the markers it is asked
-// for, one per aircraft; the panels, readouts and gauges come with the interface.
+// UIManager: the flight interface. A stand-in until the interface is built: for now it
+// only keeps the markers it is asked for, one per aircraft; the panels, readouts and
+// gauges come with the interface.
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #pragma once
-// UnitsConverter: the display units the player chose. The full set of units comes
-// with the interface; start-up only has to initialise it.
+// UnitsConverter: the display units the player chose. A stand-in until the interface's
+// units are built: for now start-up only marks it initialised, and readouts use km/h
+// and metres.
 
 namespace propwash {
 

@@ -1,7 +1,9 @@
 #pragma once
 // Gun: a damageable part that fires from a magazine of `clipAmmo` rounds with spare
 // clips. Fixed forward guns of an aircraft are PrimaryGun and SecondaryGun, fired by the
-// pilot through the aircraft's commands; turret guns are plain Guns.
+// pilot through the aircraft's commands; turret guns are plain Guns. A stand-in until
+// the guns and their ballistics are built: for now it keeps the rounds, the spare clips
+// and the trigger state; it spends no rounds and fires no bullets.
 
 #include <cstdint>
 

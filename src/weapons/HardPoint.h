@@ -1,7 +1,9 @@
 #pragma once
 // HardPoint: a point of an aircraft that carries stores (bombs) and releases them one by
 // one. Among an aircraft's hard points the one to release next is the one of highest
-// `priority`, the heaviest among equals; an emptied hard point has priority -1.
+// `priority`, the heaviest among equals; an emptied hard point has priority -1. A
+// stand-in until the stores are built: for now it only picks the hard point to release
+// from; LoadGroup() loads nothing and Drop() releases nothing.
 
 #include <cstdint>
 

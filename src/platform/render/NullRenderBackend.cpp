@@ -23,9 +23,7 @@ void NullRenderBackend::SetScreenSize(int width, int height) {
 // ---- renderers --------------------------------------------------------------------
 
 RendererId NullRenderBackend::CreateRenderer(const RendererDesc& desc) {
-    RendererId id{NextId()};
-    renderers_.Add(id, {desc});
-    return id;
+    return Insert(renderers_, RendererEntry{desc});
 }
 
 void NullRenderBackend::UpdateRenderer(RendererId id, const RendererDesc& desc) {
@@ -64,11 +62,7 @@ const ParticleSimulation* NullRenderBackend::Find(ParticlesId id) const {
 
 // ---- lines and trails -------------------------------------------------------------
 
-LineId NullRenderBackend::CreateLine(const LineDesc& desc) {
-    LineId id{NextId()};
-    lines_.Add(id, {desc, {}});
-    return id;
-}
+LineId NullRenderBackend::CreateLine(const LineDesc& desc) { return Insert(lines_, LineEntry{desc, {}}); }
 
 void NullRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {
     if (LineEntry* l = lines_.Get(id)) {

@@ -111,21 +111,13 @@ public:
         return l->desc.settings.mode == LineMode::Trail ? int(l->trail.points().size()) : int(l->desc.points.size());
     }
 
-    LightId CreateLight(const LightDesc& desc) override {
-        LightId id{NextId()};
-        lights_.Add(id, desc);
-        return id;
-    }
+    LightId CreateLight(const LightDesc& desc) override { return Insert(lights_, desc); }
     void UpdateLight(LightId id, const LightDesc& desc) override {
         if (LightDesc* l = lights_.Get(id)) *l = desc;
     }
     void DestroyLight(LightId id) override { lights_.Remove(id); }
 
-    CameraId CreateCamera(const CameraDesc& desc) override {
-        CameraId id{NextId()};
-        cameras_.Add(id, desc);
-        return id;
-    }
+    CameraId CreateCamera(const CameraDesc& desc) override { return Insert(cameras_, desc); }
     void UpdateCamera(CameraId id, const CameraDesc& desc) override {
         if (CameraDesc* c = cameras_.Get(id)) *c = desc;
     }
@@ -162,6 +154,13 @@ public:
 
 protected:
     uint32_t NextId() { return nextId_++; }
+    /// Stores `entry` in `table` under a new id.
+    template <class Id, class Entry>
+    Id Insert(InstanceTable<Id, Entry>& table, Entry entry) {
+        const Id id{NextId()};
+        table.Add(id, std::move(entry));
+        return id;
+    }
 
     /// Advances every particle system and trail by `dt` s of game time; a negative or
     /// non-finite `dt` counts as 0.

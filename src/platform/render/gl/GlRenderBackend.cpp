@@ -314,10 +314,9 @@ void GlRenderBackend::ReleaseSurface(const MaterialRef& material) {
 // ---- renderers --------------------------------------------------------------------
 
 RendererId GlRenderBackend::CreateRenderer(const RendererDesc& desc) {
-    RendererId id{NextId()};
-    renderers_.Add(id,
-                   {{desc}, meshes_->Acquire(desc.mesh), MakeSurface(desc.material, &desc.properties, kRendererKind)});
-    return id;
+    return Insert(
+        renderers_,
+        Renderer{{desc}, meshes_->Acquire(desc.mesh), MakeSurface(desc.material, &desc.properties, kRendererKind)});
 }
 
 void GlRenderBackend::UpdateRenderer(RendererId id, const RendererDesc& desc) {
@@ -367,9 +366,7 @@ void GlRenderBackend::DestroyParticles(ParticlesId id) {
 // ---- lines and trails -------------------------------------------------------------
 
 LineId GlRenderBackend::CreateLine(const LineDesc& desc) {
-    LineId id{NextId()};
-    lines_.Add(id, {{desc, {}}, MakeSurface(desc.material, nullptr, kLineKind)});
-    return id;
+    return Insert(lines_, Line{{desc, {}}, MakeSurface(desc.material, nullptr, kLineKind)});
 }
 
 void GlRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {

@@ -9,6 +9,7 @@
 #include "flight/AirfoilSkin.h"
 #include "flight/ControlSurface.h"
 #include "flight/Flap.h"
+#include "flight/SurfaceShape.h"
 #include "flight/math/Mathv.h"
 #include "objects/FlightModel.h"
 #include "objects/ObjectData.h"
@@ -25,11 +26,10 @@ namespace propwash {
 
 namespace {
 
-constexpr float degToRad = 0.017453292f;
 constexpr float ripSpeedInWater = 83.333336f;  // m/s (300 km/h): faster, a dipping section is torn off
 
 /// The forward offset per unit of span of a line swept by `angle` degrees.
-float SweepSlope(float angle) { return 1 / std::tan((90 - angle) * degToRad); }
+float SweepSlope(float angle) { return 1 / std::tan((90 - angle) * kDegToRad); }
 
 }  // namespace
 
@@ -110,16 +110,8 @@ void Airfoil::CalculateAerofoilStructure() {
     GameObject* shapeObject = tr.get();
     if (!shapeObject) return;
     Transform& shape = shapeObject->transform();
+    left = SignShapeBySide(shape, aircraft ? &transform().root() : nullptr, false);
     Vec3 s = shape.localScale();
-    if (aircraft) {
-        Transform& top = transform().root();
-        left = Mathv::SignNoZero(top.InverseTransformPoint(shape.position()).x);
-    } else {
-        // Torn off: the aircraft's frame is gone, the shape keeps the side in its scale.
-        left = Mathv::SignNoZero(s.x);
-    }
-    shape.SetLocalScale({left * std::fabs(s.x), 1, s.z});
-    s = shape.localScale();
 
     if (const Airfoil* p = parent.get())
         if (const GameObject* parentShapeObject = p->tr.get()) {
@@ -136,7 +128,7 @@ void Airfoil::CalculateAerofoilStructure() {
                               pq * Vec3::Forward() * (std::fabs(pscale.x) * SweepSlope(p->angle)));
         }
 
-    area = std::fabs(s.x) * s.z * 0.5f * (tipWidth / 100 + 1);
+    area = TaperedArea(s, tipWidth);
     const std::size_t n = subdivisions.size();
     subPos.assign(n, Vec3{});
     subX = n > 0 ? std::fabs(s.x) / float(n) : 0;

@@ -6,6 +6,7 @@
 #include "flight/Aerodynamics.h"
 #include "flight/AirfoilPreset.h"
 #include "flight/ControlSurface.h"
+#include "flight/SurfaceShape.h"
 #include "flight/math/Mathv.h"
 #include "objects/FlightModel.h"
 #include "objects/ObjectData.h"
@@ -45,18 +46,12 @@ void Stabilizer::CalculateAerofoilStructure() {
     GameObject* shapeObject = tr.get();
     if (!shapeObject) return;
     Transform& shape = shapeObject->transform();
-    Vec3 s = shape.localScale();
-    if (aircraft) {
-        Transform& top = transform().root();
-        rudder = std::fabs(top.InverseTransformDirection(shape.right()).y) > 0.9f;
-        left = rudder ? 1.0f : Mathv::SignNoZero(top.InverseTransformPoint(shape.position()).x);
-    } else {
-        // Torn off: the aircraft's frame is gone, the shape keeps the side in its scale.
-        left = rudder ? 1.0f : Mathv::SignNoZero(s.x);
-    }
-    shape.SetLocalScale({left * std::fabs(s.x), 1, s.z});
-    s = shape.localScale();
-    area = std::fabs(s.x) * s.z * 0.5f * (tipWidth / 100 + 1);
+    // Torn off, the aircraft's frame is gone: the fin flag stays as it was.
+    const Transform* top = aircraft ? &transform().root() : nullptr;
+    if (top) rudder = std::fabs(top->InverseTransformDirection(shape.right()).y) > 0.9f;
+    left = SignShapeBySide(shape, top, rudder);
+    const Vec3 s = shape.localScale();
+    area = TaperedArea(s, tipWidth);
     const float tipChord = s.z * tipWidth / 100;
     const ControlSurface* cs = controlSurface.get();
     const float fraction = cs && tipChord != 0 ? std::fabs(cs->ChordLength() / tipChord) : 0.0f;

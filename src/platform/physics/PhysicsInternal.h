@@ -49,6 +49,11 @@ struct PhysicsTag {
     Motion motion = Motion::Static;
 };
 
+/// The record behind a Bullet collision object; nullptr for objects that are not ours.
+inline const PhysicsTag* TagOf(const btCollisionObject* o) {
+    return static_cast<const PhysicsTag*>(o->getUserPointer());
+}
+
 /// How a collider is simulated.
 enum class ColliderRole : uint8_t {
     Unresolved,  ///< not looked at yet (or must be again)
@@ -232,12 +237,15 @@ struct PhysicsWorld::Impl {
     void SyncOut();
     void WritePose(PhysicsBody& b);
     void RunWheels(float dt);
-    void Dispatch();
     void PruneMixedLayerContacts();
-
-    // Queries.
-    PhysicsCollider* ColliderAt(const btCollisionObject* object, int childIndex) const;
     btTransform ObjectPose(const PhysicsBody& b) const;  ///< the body object's world pose from Bullet
+
+    // Contacts and triggers (PhysicsContacts.cpp).
+    void Dispatch();
+    /// The collider behind a contact point on `object` (compound child `childIndex`).
+    PhysicsCollider* ColliderAt(const btCollisionObject* object, int childIndex) const;
+
+    // Ray casts (PhysicsRaycast.cpp).
     bool CastRay(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, bool triggers,
                  const btCollisionObject* ignore, bool all, std::vector<RaycastHit>& out);
 };

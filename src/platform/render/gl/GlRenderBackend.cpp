@@ -259,7 +259,7 @@ GlRenderBackend::~GlRenderBackend() {
         if (r.desc.mesh) meshes_->Release(r.desc.mesh.get());
         ReleaseSurface(r.desc.material);
     }
-    for (auto& [id, p] : particles_) ReleaseSurface(p->desc.material);
+    for (auto& [id, p] : particles_) ReleaseSurface(p.desc.material);
     for (auto& [id, l] : lines_) ReleaseSurface(l.desc.material);
     unsigned buffers[] = {frameUbo_, effectVbo_, textVbo_};
     glDeleteBuffers(3, buffers);
@@ -314,196 +314,73 @@ void GlRenderBackend::ReleaseSurface(const MaterialRef& material) {
 // ---- renderers --------------------------------------------------------------------
 
 RendererId GlRenderBackend::CreateRenderer(const RendererDesc& desc) {
-    RendererId id{NextId()};
-    Renderer& r = renderers_[id.value];
-    r.desc = desc;
-    r.mesh = meshes_->Acquire(desc.mesh);
-    r.surface = MakeSurface(desc.material, &desc.properties, kRendererKind);
-    return id;
+    return Insert(
+        renderers_,
+        Renderer{{desc}, meshes_->Acquire(desc.mesh), MakeSurface(desc.material, &desc.properties, kRendererKind)});
 }
 
 void GlRenderBackend::UpdateRenderer(RendererId id, const RendererDesc& desc) {
-    auto it = renderers_.find(id.value);
-    if (it == renderers_.end()) {
-        Log::Warning(Cat("render: no renderer with id ", id.value));
-        return;
-    }
-    Renderer& r = it->second;
+    Renderer* r = renderers_.Get(id);
+    if (!r) return;
     // Take the new resources before letting go of the old, so shared ones stay uploaded.
     GlMesh* mesh = meshes_->Acquire(desc.mesh);
     Surface surface = MakeSurface(desc.material, &desc.properties, kRendererKind);
-    if (r.desc.mesh) meshes_->Release(r.desc.mesh.get());
-    ReleaseSurface(r.desc.material);
-    r.desc = desc;
-    r.mesh = mesh;
-    r.surface = surface;
+    if (r->desc.mesh) meshes_->Release(r->desc.mesh.get());
+    ReleaseSurface(r->desc.material);
+    r->desc = desc;
+    r->mesh = mesh;
+    r->surface = surface;
 }
 
 void GlRenderBackend::DestroyRenderer(RendererId id) {
-    auto it = renderers_.find(id.value);
-    if (it == renderers_.end()) {
-        Log::Warning(Cat("render: no renderer with id ", id.value));
-        return;
-    }
-    if (it->second.desc.mesh) meshes_->Release(it->second.desc.mesh.get());
-    ReleaseSurface(it->second.desc.material);
-    renderers_.erase(it);
+    renderers_.Remove(id, [&](Renderer& r) {
+        if (r.desc.mesh) meshes_->Release(r.desc.mesh.get());
+        ReleaseSurface(r.desc.material);
+    });
 }
 
 // ---- particles --------------------------------------------------------------------
 
 ParticlesId GlRenderBackend::CreateParticles(const ParticleDesc& desc) {
     ParticlesId id{NextId()};
-    auto p = std::make_unique<Particles>(Particles{desc, ParticleSimulation(id.value), {}});
-    p->sim.Configure(desc.settings, desc.emitMesh);
-    p->surface = MakeSurface(desc.material, nullptr, kParticlesKind);
-    particles_.emplace(id.value, std::move(p));
+    Particles& p = particles_.Add(id, {{desc, ParticleSimulation(id.value)}, {}});
+    p.sim.Configure(desc.settings, desc.emitMesh);
+    p.surface = MakeSurface(desc.material, nullptr, kParticlesKind);
     return id;
 }
 
 void GlRenderBackend::UpdateParticles(ParticlesId id, const ParticleDesc& desc) {
-    auto it = particles_.find(id.value);
-    if (it == particles_.end()) {
-        Log::Warning(Cat("render: no particle system with id ", id.value));
-        return;
-    }
-    Particles& p = *it->second;
+    Particles* p = particles_.Get(id);
+    if (!p) return;
     Surface surface = MakeSurface(desc.material, nullptr, kParticlesKind);
-    ReleaseSurface(p.desc.material);
-    p.desc = desc;
-    p.surface = surface;
-    p.sim.Configure(desc.settings, desc.emitMesh);
+    ReleaseSurface(p->desc.material);
+    p->desc = desc;
+    p->surface = surface;
+    p->sim.Configure(desc.settings, desc.emitMesh);
 }
 
 void GlRenderBackend::DestroyParticles(ParticlesId id) {
-    auto it = particles_.find(id.value);
-    if (it == particles_.end()) {
-        Log::Warning(Cat("render: no particle system with id ", id.value));
-        return;
-    }
-    ReleaseSurface(it->second->desc.material);
-    particles_.erase(it);
-}
-
-void GlRenderBackend::PlayParticles(ParticlesId id) {
-    auto it = particles_.find(id.value);
-    if (it == particles_.end())
-        Log::Warning(Cat("render: no particle system with id ", id.value));
-    else
-        it->second->sim.Play();
-}
-
-void GlRenderBackend::StopParticles(ParticlesId id, bool clear) {
-    auto it = particles_.find(id.value);
-    if (it == particles_.end())
-        Log::Warning(Cat("render: no particle system with id ", id.value));
-    else
-        it->second->sim.Stop(clear);
-}
-
-void GlRenderBackend::EmitParticles(ParticlesId id, int count) {
-    auto it = particles_.find(id.value);
-    if (it == particles_.end())
-        Log::Warning(Cat("render: no particle system with id ", id.value));
-    else
-        it->second->sim.Emit(count, InstanceToWorld(it->second->desc));
-}
-
-bool GlRenderBackend::IsPlaying(ParticlesId id) const {
-    auto it = particles_.find(id.value);
-    return it != particles_.end() && it->second->sim.isPlaying();
-}
-
-int GlRenderBackend::ParticleCount(ParticlesId id) const {
-    auto it = particles_.find(id.value);
-    return it == particles_.end() ? 0 : it->second->sim.count();
+    particles_.Remove(id, [&](Particles& p) { ReleaseSurface(p.desc.material); });
 }
 
 // ---- lines and trails -------------------------------------------------------------
 
 LineId GlRenderBackend::CreateLine(const LineDesc& desc) {
-    LineId id{NextId()};
-    Line& l = lines_[id.value];
-    l.desc = desc;
-    l.surface = MakeSurface(desc.material, nullptr, kLineKind);
-    return id;
+    return Insert(lines_, Line{{desc, {}}, MakeSurface(desc.material, nullptr, kLineKind)});
 }
 
 void GlRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {
-    auto it = lines_.find(id.value);
-    if (it == lines_.end()) {
-        Log::Warning(Cat("render: no line with id ", id.value));
-        return;
-    }
-    Line& l = it->second;
+    Line* l = lines_.Get(id);
+    if (!l) return;
     Surface surface = MakeSurface(desc.material, nullptr, kLineKind);
-    ReleaseSurface(l.desc.material);
-    if (desc.settings.mode != LineMode::Trail) l.trail.Clear();
-    l.desc = desc;
-    l.surface = surface;
+    ReleaseSurface(l->desc.material);
+    if (desc.settings.mode != LineMode::Trail) l->trail.Clear();
+    l->desc = desc;
+    l->surface = surface;
 }
 
 void GlRenderBackend::DestroyLine(LineId id) {
-    auto it = lines_.find(id.value);
-    if (it == lines_.end()) {
-        Log::Warning(Cat("render: no line with id ", id.value));
-        return;
-    }
-    ReleaseSurface(it->second.desc.material);
-    lines_.erase(it);
-}
-
-void GlRenderBackend::ClearTrail(LineId id) {
-    auto it = lines_.find(id.value);
-    if (it == lines_.end())
-        Log::Warning(Cat("render: no line with id ", id.value));
-    else
-        it->second.trail.Clear();
-}
-
-int GlRenderBackend::LinePointCount(LineId id) const {
-    auto it = lines_.find(id.value);
-    if (it == lines_.end()) return 0;
-    const Line& l = it->second;
-    return l.desc.settings.mode == LineMode::Trail ? int(l.trail.points().size()) : int(l.desc.points.size());
-}
-
-// ---- lights and cameras -----------------------------------------------------------
-
-LightId GlRenderBackend::CreateLight(const LightDesc& desc) {
-    LightId id{NextId()};
-    lights_.emplace(id.value, desc);
-    return id;
-}
-
-void GlRenderBackend::UpdateLight(LightId id, const LightDesc& desc) {
-    auto it = lights_.find(id.value);
-    if (it == lights_.end())
-        Log::Warning(Cat("render: no light with id ", id.value));
-    else
-        it->second = desc;
-}
-
-void GlRenderBackend::DestroyLight(LightId id) {
-    if (!lights_.erase(id.value)) Log::Warning(Cat("render: no light with id ", id.value));
-}
-
-CameraId GlRenderBackend::CreateCamera(const CameraDesc& desc) {
-    CameraId id{NextId()};
-    cameras_.emplace(id.value, desc);
-    return id;
-}
-
-void GlRenderBackend::UpdateCamera(CameraId id, const CameraDesc& desc) {
-    auto it = cameras_.find(id.value);
-    if (it == cameras_.end())
-        Log::Warning(Cat("render: no camera with id ", id.value));
-    else
-        it->second = desc;
-}
-
-void GlRenderBackend::DestroyCamera(CameraId id) {
-    if (!cameras_.erase(id.value)) Log::Warning(Cat("render: no camera with id ", id.value));
+    lines_.Remove(id, [&](Line& l) { ReleaseSurface(l.desc.material); });
 }
 
 // ---- frames -----------------------------------------------------------------------
@@ -546,11 +423,7 @@ void GlRenderBackend::FillFrameBlock(FrameBlock& b, const CameraView& view, cons
 }
 
 void GlRenderBackend::RenderFrame(float dt) {
-    if (!std::isfinite(dt) || dt < 0) dt = 0;
-    for (auto& [id, p] : particles_) p->sim.Advance(dt, InstanceToWorld(p->desc));
-    for (auto& [id, l] : lines_)
-        if (l.desc.settings.mode == LineMode::Trail)
-            l.trail.Advance(dt, InstanceToWorld(l.desc).TransformPoint({}), l.desc.settings);
+    AdvanceEffects(dt);
 
     RenderStats f;
     f.frames = frame_.frames + 1;
@@ -675,9 +548,9 @@ void GlRenderBackend::DrawCamera(const CameraDesc& camera, const LightDesc* sun,
         (r.surface.blend == BlendMode::Opaque ? opaque_ : blended_).push_back(item);
     }
     for (auto& [id, p] : particles_) {
-        if (p->sim.count() == 0 || !LayerVisible(mask, p->desc)) continue;
-        Mat4 world = InstanceToWorld(p->desc);
-        blended_.push_back({p.get(), kParticlesKind, Distance(world.TransformPoint({}), view.position), world, id});
+        if (p.sim.count() == 0 || !LayerVisible(mask, p.desc)) continue;
+        Mat4 world = InstanceToWorld(p.desc);
+        blended_.push_back({&p, kParticlesKind, Distance(world.TransformPoint({}), view.position), world, id});
     }
     for (auto& [id, l] : lines_) {
         if (!l.desc.visible || LinePointCount(LineId{id}) < 2 || !LayerVisible(mask, l.desc)) continue;
@@ -988,34 +861,6 @@ bool GlRenderBackend::Capture(const std::string& path, int width, int height) {
     }
     for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
     return WritePng(image, path);
-}
-
-void GlRenderBackend::ShiftOrigin(Vec3 offset) {
-    for (auto& [id, p] : particles_) p->sim.Shift(offset);
-    for (auto& [id, l] : lines_) l.trail.Shift(offset);
-}
-
-RenderStats GlRenderBackend::stats() const {
-    RenderStats s = frame_;
-    DistinctResources used;
-    for (auto& [id, r] : renderers_) {
-        used.Add(r.desc.mesh.get());
-        used.Add(r.desc.material);
-    }
-    for (auto& [id, p] : particles_) {
-        used.Add(p->desc.emitMesh.get());
-        used.Add(p->desc.material);
-        s.particles += p->sim.count();
-        if (p->sim.isPlaying()) s.playingParticleSystems++;
-    }
-    for (auto& [id, l] : lines_) used.Add(l.desc.material);
-    used.WriteTo(s);
-    s.renderers = int(renderers_.size());
-    s.particleSystems = int(particles_.size());
-    s.lines = int(lines_.size());
-    s.lights = int(lights_.size());
-    s.cameras = int(cameras_.size());
-    return s;
 }
 
 }  // namespace propwash

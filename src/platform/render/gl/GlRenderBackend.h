@@ -20,15 +20,12 @@
 // the null backend's, except that a mesh outside a camera's view is not drawn
 // and not counted, and shadow casters are counted for the one sun that casts.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/render/Font.h"
-#include "platform/render/ParticleSimulation.h"
-#include "platform/render/RenderBackend.h"
-#include "platform/render/TrailSimulation.h"
+#include "platform/render/RetainedRenderBackend.h"
 
 namespace propwash {
 
@@ -44,7 +41,29 @@ struct GlRenderOptions {
     std::string fontPath;        ///< TrueType file for screen text; empty: DejaVu Sans from the system
 };
 
-class GlRenderBackend final : public RenderBackend {
+/// What a material and a renderer's property block come to when drawn.
+struct GlSurface {
+    const Material* material = nullptr;  ///< the default material when none is given
+    unsigned texture = 0;                ///< the material's texture, or the white one
+    Color color;
+    float glossiness = 0;
+    float emission = 0;
+    float mode = 0;  ///< 0 lit, 1 unlit, 2 unlit soft disc
+    BlendMode blend = BlendMode::Opaque;
+    bool doubleSided = false;
+};
+struct GlRenderer : RendererEntry {
+    GlMesh* mesh = nullptr;
+    GlSurface surface;
+};
+struct GlParticles : ParticlesEntry {
+    GlSurface surface;
+};
+struct GlLine : LineEntry {
+    GlSurface surface;
+};
+
+class GlRenderBackend final : public RetainedRenderBackend<GlRenderer, GlParticles, GlLine> {
 public:
     /// Builds the shaders and buffers on the current context for a screen of the given
     /// size in pixels. Null with the reason in `error` (a shader's name and the
@@ -69,25 +88,10 @@ public:
     ParticlesId CreateParticles(const ParticleDesc& desc) override;
     void UpdateParticles(ParticlesId id, const ParticleDesc& desc) override;
     void DestroyParticles(ParticlesId id) override;
-    void PlayParticles(ParticlesId id) override;
-    void StopParticles(ParticlesId id, bool clear = false) override;
-    void EmitParticles(ParticlesId id, int count) override;
-    bool IsPlaying(ParticlesId id) const override;
-    int ParticleCount(ParticlesId id) const override;
 
     LineId CreateLine(const LineDesc& desc) override;
     void UpdateLine(LineId id, const LineDesc& desc) override;
     void DestroyLine(LineId id) override;
-    void ClearTrail(LineId id) override;
-    int LinePointCount(LineId id) const override;
-
-    LightId CreateLight(const LightDesc& desc) override;
-    void UpdateLight(LightId id, const LightDesc& desc) override;
-    void DestroyLight(LightId id) override;
-
-    CameraId CreateCamera(const CameraDesc& desc) override;
-    void UpdateCamera(CameraId id, const CameraDesc& desc) override;
-    void DestroyCamera(CameraId id) override;
 
     void SetEnvironment(const EnvironmentSettings& environment) override;
     EnvironmentSettings environment() const override { return environment_; }
@@ -96,39 +100,15 @@ public:
     void RenderFrame(float dt) override;
     /// Reads the last frame back; another size than the screen's is scaled from it.
     bool Capture(const std::string& path, int width = 0, int height = 0) override;
-    void ShiftOrigin(Vec3 offset) override;
-    RenderStats stats() const override;
 
     /// The font of screen text, or nullptr when none could be loaded.
     const Font* font() const { return font_.get(); }
 
 private:
-    /// What a material and a renderer's property block come to when drawn.
-    struct Surface {
-        const Material* material = nullptr;  ///< the default material when none is given
-        unsigned texture = 0;                ///< the material's texture, or the white one
-        Color color;
-        float glossiness = 0;
-        float emission = 0;
-        float mode = 0;  ///< 0 lit, 1 unlit, 2 unlit soft disc
-        BlendMode blend = BlendMode::Opaque;
-        bool doubleSided = false;
-    };
-    struct Renderer {
-        RendererDesc desc;
-        GlMesh* mesh = nullptr;
-        Surface surface;
-    };
-    struct Particles {
-        ParticleDesc desc;
-        ParticleSimulation sim;
-        Surface surface;
-    };
-    struct Line {
-        LineDesc desc;
-        TrailSimulation trail;
-        Surface surface;
-    };
+    using Surface = GlSurface;
+    using Renderer = GlRenderer;
+    using Particles = GlParticles;
+    using Line = GlLine;
     /// One draw of a camera's pass.
     struct DrawItem {
         const void* instance = nullptr;
@@ -143,7 +123,6 @@ private:
     GlRenderBackend();
     bool Init(int width, int height, const GlRenderOptions& options, std::string& error);
     bool EnsureSceneTarget(std::string& error);
-    uint32_t NextId() { return nextId_++; }
 
     Surface MakeSurface(const MaterialRef& material, const PropertyBlock* properties, int kind);
     void ReleaseSurface(const MaterialRef& material);
@@ -163,8 +142,6 @@ private:
     int width_ = 1;   ///< px
     int height_ = 1;  ///< px
     GlRenderOptions options_;
-    uint32_t nextId_ = 1;
-    RenderStats frame_;
     EnvironmentSettings environment_;
     unsigned outputFramebuffer_ = 0;
 
@@ -194,11 +171,6 @@ private:
     int sceneHeight_ = 0;
     Mat4 shadowMatrix_;  ///< world to shadow texture coordinates, this frame
 
-    std::map<uint32_t, Renderer> renderers_;
-    std::map<uint32_t, std::unique_ptr<Particles>> particles_;
-    std::map<uint32_t, Line> lines_;
-    std::map<uint32_t, LightDesc> lights_;
-    std::map<uint32_t, CameraDesc> cameras_;
     std::vector<ScreenText> texts_;
 
     // Scratch, reused every frame so drawing allocates nothing once warmed up.

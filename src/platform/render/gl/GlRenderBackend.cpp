@@ -48,8 +48,6 @@ constexpr int kShadowUnit = 1;
 constexpr int kEffectFloats = 9;  // position 3, colour 4, uv 2
 constexpr int kTextFloats = 8;    // position 2, colour 4, uv 2
 
-enum Kind { kRendererKind = 0, kParticlesKind = 1, kLineKind = 2 };
-
 Quat LightRotation(const LightDesc& d) { return d.transform ? d.transform->rotation() : d.rotation; }
 
 void Put(float* out, Color c) {
@@ -284,13 +282,13 @@ void GlRenderBackend::SetEnvironment(const EnvironmentSettings& environment) { e
 // ---- surfaces ---------------------------------------------------------------------
 
 GlRenderBackend::Surface GlRenderBackend::MakeSurface(const MaterialRef& material, const PropertyBlock* properties,
-                                                      int kind) {
+                                                      DrawKind kind) {
     const Material& m = material ? *material : *defaultMaterial_;
     Surface s;
     s.material = &m;
     s.color = m.color;
     s.blend = m.blend;
-    s.doubleSided = m.doubleSided || kind != kRendererKind;
+    s.doubleSided = m.doubleSided || kind != DrawKind::Renderer;
     unsigned texture = material && material->texture ? textures_->Acquire(material->texture) : 0;
     s.texture = texture ? texture : whiteTexture_;
     auto value = [&](const char* name) {
@@ -299,11 +297,11 @@ GlRenderBackend::Surface GlRenderBackend::MakeSurface(const MaterialRef& materia
     };
     s.glossiness = std::clamp(value("_Glossiness"), 0.0f, 1.0f);
     s.emission = std::max(value("_Emission"), 0.0f);
-    bool unlit = m.shader == "Unlit" || m.shader == "Particle" || m.shader == "Line" || kind != kRendererKind;
+    bool unlit = m.shader == "Unlit" || m.shader == "Particle" || m.shader == "Line" || kind != DrawKind::Renderer;
     s.mode = unlit ? 1.0f : 0.0f;
     // Particles without a texture are soft round dots rather than squares.
-    if (kind == kParticlesKind && !texture) s.mode = 2;
-    if (kind != kRendererKind && !material) s.blend = BlendMode::Transparent;
+    if (kind == DrawKind::Particles && !texture) s.mode = 2;
+    if (kind != DrawKind::Renderer && !material) s.blend = BlendMode::Transparent;
     return s;
 }
 
@@ -314,9 +312,9 @@ void GlRenderBackend::ReleaseSurface(const MaterialRef& material) {
 // ---- renderers --------------------------------------------------------------------
 
 RendererId GlRenderBackend::CreateRenderer(const RendererDesc& desc) {
-    return Insert(
-        renderers_,
-        Renderer{{desc}, meshes_->Acquire(desc.mesh), MakeSurface(desc.material, &desc.properties, kRendererKind)});
+    return Insert(renderers_, Renderer{{desc},
+                                       meshes_->Acquire(desc.mesh),
+                                       MakeSurface(desc.material, &desc.properties, DrawKind::Renderer)});
 }
 
 void GlRenderBackend::UpdateRenderer(RendererId id, const RendererDesc& desc) {
@@ -324,7 +322,7 @@ void GlRenderBackend::UpdateRenderer(RendererId id, const RendererDesc& desc) {
     if (!r) return;
     // Take the new resources before letting go of the old, so shared ones stay uploaded.
     GlMesh* mesh = meshes_->Acquire(desc.mesh);
-    Surface surface = MakeSurface(desc.material, &desc.properties, kRendererKind);
+    Surface surface = MakeSurface(desc.material, &desc.properties, DrawKind::Renderer);
     if (r->desc.mesh) meshes_->Release(r->desc.mesh.get());
     ReleaseSurface(r->desc.material);
     r->desc = desc;
@@ -345,14 +343,14 @@ ParticlesId GlRenderBackend::CreateParticles(const ParticleDesc& desc) {
     ParticlesId id{NextId()};
     Particles& p = particles_.Add(id, {{desc, ParticleSimulation(id.value)}, {}});
     p.sim.Configure(desc.settings, desc.emitMesh);
-    p.surface = MakeSurface(desc.material, nullptr, kParticlesKind);
+    p.surface = MakeSurface(desc.material, nullptr, DrawKind::Particles);
     return id;
 }
 
 void GlRenderBackend::UpdateParticles(ParticlesId id, const ParticleDesc& desc) {
     Particles* p = particles_.Get(id);
     if (!p) return;
-    Surface surface = MakeSurface(desc.material, nullptr, kParticlesKind);
+    Surface surface = MakeSurface(desc.material, nullptr, DrawKind::Particles);
     ReleaseSurface(p->desc.material);
     p->desc = desc;
     p->surface = surface;
@@ -366,13 +364,13 @@ void GlRenderBackend::DestroyParticles(ParticlesId id) {
 // ---- lines and trails -------------------------------------------------------------
 
 LineId GlRenderBackend::CreateLine(const LineDesc& desc) {
-    return Insert(lines_, Line{{desc, {}}, MakeSurface(desc.material, nullptr, kLineKind)});
+    return Insert(lines_, Line{{desc, {}}, MakeSurface(desc.material, nullptr, DrawKind::Line)});
 }
 
 void GlRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {
     Line* l = lines_.Get(id);
     if (!l) return;
-    Surface surface = MakeSurface(desc.material, nullptr, kLineKind);
+    Surface surface = MakeSurface(desc.material, nullptr, DrawKind::Line);
     ReleaseSurface(l->desc.material);
     if (desc.settings.mode != LineMode::Trail) l->trail.Clear();
     l->desc = desc;
@@ -544,18 +542,18 @@ void GlRenderBackend::DrawCamera(const CameraDesc& camera, const LightDesc* sun,
         Mat4 world = InstanceToWorld(r.desc);
         Vec3 center = world.TransformPoint(r.mesh->center);
         if (!frustum.Overlaps(center, r.mesh->radius * MaxScale(world))) continue;
-        DrawItem item{&r, kRendererKind, Distance(center, view.position), world, id};
+        DrawItem item{&r, DrawKind::Renderer, Distance(center, view.position), world, id};
         (r.surface.blend == BlendMode::Opaque ? opaque_ : blended_).push_back(item);
     }
     for (auto& [id, p] : particles_) {
         if (p.sim.count() == 0 || !LayerVisible(mask, p.desc)) continue;
         Mat4 world = InstanceToWorld(p.desc);
-        blended_.push_back({&p, kParticlesKind, Distance(world.TransformPoint({}), view.position), world, id});
+        blended_.push_back({&p, DrawKind::Particles, Distance(world.TransformPoint({}), view.position), world, id});
     }
     for (auto& [id, l] : lines_) {
         if (!l.desc.visible || LinePointCount(LineId{id}) < 2 || !LayerVisible(mask, l.desc)) continue;
         Mat4 world = InstanceToWorld(l.desc);
-        blended_.push_back({&l, kLineKind, Distance(world.TransformPoint({}), view.position), world, id});
+        blended_.push_back({&l, DrawKind::Line, Distance(world.TransformPoint({}), view.position), world, id});
     }
     // Opaque draws grouped by texture, material and mesh; blended ones back to front.
     std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -578,11 +576,11 @@ void GlRenderBackend::DrawCamera(const CameraDesc& camera, const LightDesc* sun,
         DrawRenderer(r, item.world, frame);
     }
     for (const DrawItem& item : blended_) {
-        if (item.kind == kRendererKind) {
+        if (item.kind == DrawKind::Renderer) {
             auto& r = *static_cast<const Renderer*>(item.instance);
             ApplySurface(r.surface, item.world.Determinant3() < 0);
             DrawRenderer(r, item.world, frame);
-        } else if (item.kind == kParticlesKind) {
+        } else if (item.kind == DrawKind::Particles) {
             auto& p = *static_cast<const Particles*>(item.instance);
             ApplySurface(p.surface, false);
             DrawParticles(p, view);

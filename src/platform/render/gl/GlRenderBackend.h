@@ -109,10 +109,12 @@ private:
     using Renderer = GlRenderer;
     using Particles = GlParticles;
     using Line = GlLine;
+    /// What a draw item points at.
+    enum class DrawKind { Renderer, Particles, Line };
     /// One draw of a camera's pass.
     struct DrawItem {
         const void* instance = nullptr;
-        int kind = 0;        ///< 0 renderer, 1 particles, 2 line
+        DrawKind kind = DrawKind::Renderer;
         float distance = 0;  ///< m from the camera, for back-to-front order
         Mat4 world;
         uint32_t id = 0;  ///< breaks ties, so the order is the same every frame
@@ -124,7 +126,7 @@ private:
     bool Init(int width, int height, const GlRenderOptions& options, std::string& error);
     bool EnsureSceneTarget(std::string& error);
 
-    Surface MakeSurface(const MaterialRef& material, const PropertyBlock* properties, int kind);
+    Surface MakeSurface(const MaterialRef& material, const PropertyBlock* properties, DrawKind kind);
     void ReleaseSurface(const MaterialRef& material);
 
     const LightDesc* Sun() const;

@@ -181,7 +181,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowedOptions& options, Ass
     bool storedSize = false;
     wo.width = options.width > 0 ? options.width : StoredSize(settings, "WindowWidth", 1280, storedSize);
     wo.height = options.height > 0 ? options.height : StoredSize(settings, "WindowHeight", 720, storedSize);
-    if (storedSize && !options.hidden) wo.fitDisplayFor = "the stored \"WindowWidth\" and \"WindowHeight\"";
+    if (storedSize) wo.fitDisplayFor = "the stored \"WindowWidth\" and \"WindowHeight\"";
     wo.fullscreen = !options.hidden && settings.GetInt("Fullscreen", 0) != 0;
     wo.vsync = settings.GetInt("VSync", 1) != 0;
     wo.hidden = options.hidden;

@@ -208,6 +208,14 @@ TEST_F(CliTest, ABadMissionIsNotFlownAndNamesEveryBadKey) {
         EXPECT_NE(r.exitCode, 0) << c.file << ": " << r.output;
         for (const char* says : c.says) EXPECT_NE(r.output.find(says), std::string::npos) << says << ": " << r.output;
         EXPECT_FALSE(std::filesystem::exists(report)) << c.file;
+        // The window refuses it before it opens (so with or without a display), leaving
+        // the user's stored settings as they were.
+        auto fly = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "fly", "--mission", c.file,
+                                "--frames", "1", "--hidden", "--no-sound"});
+        EXPECT_EQ(fly.exitCode, 1) << c.file << ": " << fly.output;
+        EXPECT_NE(fly.output.find(c.says[0]), std::string::npos) << fly.output;
+        EXPECT_EQ(fly.output.find("no display found"), std::string::npos) << fly.output;
+        EXPECT_FALSE(Settings(dir.File(Settings::fileName)).HasKey("SquadronsAmount")) << c.file;
     }
 }
 

@@ -42,6 +42,15 @@ bool IsDecimal(std::string_view text, bool real) {
     return i == text.size();
 }
 
+/// Drops the leading zeros of a whole number ("010" -> "10", "-0" -> "-0"), which CLI11
+/// would otherwise read as octal.
+void DropLeadingZeros(std::string& text) {
+    std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    std::size_t zeros = 0;
+    while (sign + zeros + 1 < text.size() && text[sign + zeros] == '0') ++zeros;
+    text.erase(sign, zeros);
+}
+
 /// A command-line number checked before CLI11 converts it: decimal, finite and within
 /// [min, max]. The message names what was found and what was expected.
 CLI::Validator DecimalIn(double min, double max, bool real) {
@@ -59,9 +68,10 @@ CLI::Validator DecimalIn(double min, double max, bool real) {
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
             if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < min || v > max)
                 return Cat("\"", text, "\": ", expected);
+            if (!real) DropLeadingZeros(text);
             return {};
         },
-        real ? "NUMBER" : "INT");
+        "");
 }
 
 /// A seed: a whole decimal number from 0 to 2^64 - 1, never wrapped or clamped.
@@ -73,9 +83,10 @@ CLI::Validator SeedText() {
             if (text.empty() || !IsDecimal(text, false) || text[0] == '-' || ec != std::errc() ||
                 end != text.data() + text.size())
                 return Cat("\"", text, "\": expected a whole decimal number from 0 to 18446744073709551615");
+            DropLeadingZeros(text);
             return {};
         },
-        "UINT");
+        "");
 }
 
 }  // namespace
@@ -92,16 +103,16 @@ int RunCli(int argc, char** argv) {
     app.add_option("--content-dir", contentDir, "Folder of the game's content (default: found beside the executable)");
     app.add_option("--log-level", logLevel, "Least level logged: info, warning, error or off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
-    app.add_option("--seed", seed, "Seed of the scene's random numbers")->check(SeedText());
+    app.add_option("--seed", seed, "Seed of the scene's random numbers")->transform(SeedText());
 
     HeadlessOptions run;
     auto* runCmd = app.add_subcommand("run", "Play a scene headless (no window, sound or GPU) and write a JSON report");
     auto* sceneOpt = runCmd->add_option("--scene", run.scene, "Scene to play: content/scenes/NAME.json");
     auto* missionOpt = runCmd->add_option("--mission", run.mission, "Mission file to fly: its map names the scene");
     sceneOpt->excludes(missionOpt);
-    runCmd->add_option("--seconds", run.seconds, "Game time to run, in seconds")->check(DecimalIn(0, 1.0e6, true));
+    runCmd->add_option("--seconds", run.seconds, "Game time to run, in seconds")->transform(DecimalIn(0, 1.0e6, true));
     runCmd->add_option("--seed", run.seed, "Seed of the scene's random numbers (overrides the global --seed)")
-        ->check(SeedText());
+        ->transform(SeedText());
     runCmd->add_option("--report", run.reportPath, "File to write the JSON report to");
 
     WindowedOptions fly;
@@ -111,13 +122,13 @@ int RunCli(int argc, char** argv) {
     auto* flyMissionOpt = flyCmd->add_option("--mission", fly.mission, "Mission file to fly: its map names the scene");
     flySceneOpt->excludes(flyMissionOpt);
     flyCmd->add_option("--seed", fly.seed, "Seed of the scene's random numbers (overrides the global --seed)")
-        ->check(SeedText());
+        ->transform(SeedText());
     flyCmd->add_option("--width", fly.width, "Window width in points (default: the stored size, else 1280)")
-        ->check(DecimalIn(16, 16384, false));
+        ->transform(DecimalIn(16, 16384, false));
     flyCmd->add_option("--height", fly.height, "Window height in points (default: the stored size, else 720)")
-        ->check(DecimalIn(16, 16384, false));
+        ->transform(DecimalIn(16, 16384, false));
     flyCmd->add_option("--frames", fly.frames, "Close after this many frames (default: when the window closes)")
-        ->check(DecimalIn(0, 100000000, false));
+        ->transform(DecimalIn(0, 100000000, false));
     flyCmd->add_option("--capture", fly.capturePath, "Write the last frame to this PNG file");
     flyCmd->add_flag("--hidden", fly.hidden, "Never show the window (for scripted captures)");
     bool noSound = false;

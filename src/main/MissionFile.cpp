@@ -155,16 +155,19 @@ std::optional<MissionFile> MissionFile::Parse(std::string_view text, const std::
     // The number of squadrons decides which squadron keys are read at all. When it is bad,
     // every squadron key up to the limit is still checked, so that all faults are named.
     int squadrons = 0;
+    bool countKnown = true;
     if (auto it = keys.find("SquadronsAmount"); it != keys.end()) {
         auto v = check.Read("SquadronsAmount", *it, *GlobalRule("SquadronsAmount"));
+        countKnown = v.has_value();
         squadrons = v ? std::get<int>(*v) : Game::maxSquadrons;
+        if (v) m.keys.push_back({"SquadronsAmount", *v});
     }
     std::vector<SquadronSeen> seen(static_cast<std::size_t>(squadrons));
     std::size_t unknown = 0;
     std::string unknownNames;
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         const std::string& key = it.key();
-        if (IsCommentKey(key)) continue;
+        if (IsCommentKey(key) || key == "SquadronsAmount") continue;
         const KeyRule* rule = GlobalRule(key);
         int index = 0;
         Suffix suffix{};
@@ -192,7 +195,8 @@ std::optional<MissionFile> MissionFile::Parse(std::string_view text, const std::
     // a squadron with neither is refused rather than sent to airfield 0 by default.
     int total = 0;
     bool totalReported = false;
-    for (int i = 0; i < squadrons; ++i) {
+    // Which squadrons there are is unknown when their number is bad: nothing is missing then.
+    for (int i = 0; countKnown && i < squadrons; ++i) {
         SquadronSeen& s = seen[std::size_t(i)];
         std::string key = Cat("Squadron", i);
         bool airfieldGiven = keys.contains(key + "Airfield");

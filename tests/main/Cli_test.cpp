@@ -172,12 +172,15 @@ TEST_F(CliTest, NumbersAreDecimalFiniteAndInRange) {
         EXPECT_EQ(r.exitCode, 2) << c.says << ": " << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << ": " << r.output;
     }
-    // The largest seed is a seed, and decimals with a fraction or exponent are seconds.
-    auto r =
-        RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "run", "--scene",
-                     "demo", "--seconds", "5e-2", "--seed", "18446744073709551615", "--report", dir.File("r.json")});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(TempDir::Read(dir.File("r.json")).find("\"seed\": 18446744073709551615"), std::string::npos);
+    // The largest seed is a seed, leading zeros are decimal (not octal), and decimals with a
+    // fraction or exponent are seconds.
+    for (auto [given, read] : {std::pair{"18446744073709551615", "18446744073709551615"}, std::pair{"010", "10"}}) {
+        auto r = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "run",
+                              "--scene", "demo", "--seconds", "5e-2", "--seed", given, "--report", dir.File("r.json")});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(TempDir::Read(dir.File("r.json")).find(std::string("\"seed\": ") + read + ","), std::string::npos)
+            << given;
+    }
 }
 
 // A bad mission is not flown at all: the run exits non-zero naming the file and each bad

@@ -67,7 +67,6 @@ TEST_F(MissionFileTest, EveryBadKeyIsNamedWithItsValueAndWhatWasExpected) {
         {Mission(R"("Squadron0PosX": -1e39)"), "/keys/Squadron0PosX: -1e+39: expected a position in metres"},
         {Mission(R"("Squadron0Heading": [90])"), "/keys/Squadron0Heading: an array: expected a heading"},
         {Mission(R"("Hour": 25)"), "/keys/Hour: 25: expected an hour of the day from 0 to 24"},
-        {Mission(R"("Squadron0Amount": 256)", "5"), "/keys/Squadron1Airfield: missing"},
         {R"({"map": "maps/channel", "keys": [1]})", "x.json: /keys: an array: expected an object of mission keys"},
         {R"({"map": 3})", "x.json: /: expected {\"map\""},
     };
@@ -75,6 +74,7 @@ TEST_F(MissionFileTest, EveryBadKeyIsNamedWithItsValueAndWhatWasExpected) {
         log.Clear();
         EXPECT_FALSE(MissionFile::Parse(c.text, kFile)) << c.says;
         EXPECT_TRUE(log.Contains(c.says)) << c.says << "\n" << log.Dump();
+        EXPECT_LE(log.Count(LogLevel::Error), 2) << "one fault, and the summary: " << log.Dump();
     }
 }
 

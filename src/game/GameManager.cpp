@@ -194,7 +194,7 @@ void GameManager::OnCreate() {
         int total = 0;
         for (int i = 0; i < n; ++i) {
             SquadronKeys k = ReadSquadron(mission, i, list, airfields);
-            total += std::max(0, k.amount);
+            total += std::clamp(k.amount, 0, Game::maxSquadronAircraft);  // a bad amount is named already
             if (total > Game::maxMissionAircraft) {
                 mission.Bad(Cat("Squadron", i, "Amount"), k.amount,
                             Cat("at most ", Game::maxMissionAircraft, " aircraft in all squadrons, not ", total));

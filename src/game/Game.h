@@ -34,6 +34,14 @@ public:
         int32_t hiddenId = 0;            ///< unique id the mission creator finds the record by
     };
 
+    /// Bounds on a mission far beyond any real one, so that a damaged or hostile mission
+    /// is refused instead of exhausting memory.
+    static constexpr int maxSquadrons = 64;          ///< squadrons in a mission
+    static constexpr int maxSquadronAircraft = 256;  ///< aircraft in one squadron
+    static constexpr int maxMissionAircraft = 1024;  ///< aircraft in all squadrons together
+    /// m: the farthest a start position may lie from the origin on any axis, altitude too.
+    static constexpr float maxStartCoordinate = 1.0e6f;
+
     /// The next hidden id; starts at 0 with the process, only grows, survives scene loads.
     static inline int32_t idCounter = 0;
 };

@@ -39,10 +39,10 @@ const char* TypeName(SettingType t) {
 }
 
 /// Reads a mission key of the stored settings. A missing key gives the default; a key
-/// stored with another type is an error naming the key (false).
+/// stored with another type, or a value outside its range, is an error naming the key.
 struct MissionReader {
     Settings& settings;
-    bool ok = true;
+    int errors = 0;
 
     int Int(const std::string& key, int fallback) {
         if (!Check(key, SettingType::Int)) return fallback;
@@ -52,14 +52,75 @@ struct MissionReader {
         if (!Check(key, SettingType::Float)) return fallback;
         return settings.GetFloat(key, fallback);
     }
+    /// The whole number under `key`, which must lie in [min, max].
+    int Int(const std::string& key, int fallback, int min, int max, const char* expected) {
+        int v = Int(key, fallback);
+        if (v < min || v > max) Bad(key, v, expected);
+        return v;
+    }
+    float Float(const std::string& key, float fallback, float min, float max, const char* expected) {
+        float v = Float(key, fallback);
+        if (!(v >= min && v <= max)) Bad(key, v, expected);
+        return v;
+    }
     bool Check(const std::string& key, SettingType expected) {
         auto t = settings.TypeOf(key);
         if (!t || *t == expected) return true;
         Log::Error("mission key \"" + key + "\" holds " + TypeName(*t) + ", expected " + TypeName(expected));
-        ok = false;
+        ++errors;
         return false;
     }
+    template <class T>
+    void Bad(const std::string& key, T value, std::string_view expected) {
+        Log::Error(Cat("mission key \"", key, "\": ", value, ": expected ", expected));
+        ++errors;
+    }
 };
+
+/// What a squadron's keys hold once read.
+struct SquadronKeys {
+    int team = 0, aircraft = 0, amount = 0, airfield = 0;
+    bool player = false;
+    Vec3 position;      ///< m, world: the leader's place at an air start
+    float heading = 0;  ///< degrees
+    const AircraftCard* card = nullptr;
+};
+
+/// One squadron's keys, checked against the list and the map's airfields.
+SquadronKeys ReadSquadron(MissionReader& mission, int i, const AircraftsList* list,
+                          const std::vector<Ref<Airfield>>& airfields) {
+    SquadronKeys k;
+    std::string key = "Squadron" + std::to_string(i);
+    k.team = mission.Int(key + "Team", 0, 0, 2, "0 (Ally), 1 (Axis) or 2 (Neutral)");
+    k.aircraft = mission.Int(key + "Aircraft", 0);
+    k.amount = mission.Int(key + "Amount", 0, 0, Game::maxSquadronAircraft, "a number of aircraft from 0 to 256");
+    k.player = mission.Int(key + "Player", 0) == 1;
+    const float far = Game::maxStartCoordinate;
+    const char* place = "metres from -1000000 to 1000000";
+    k.position = {mission.Float(key + "PosX", 0, -far, far, place), mission.Float(key + "PosY", 0, -far, far, place),
+                  mission.Float(key + "PosZ", 0, -far, far, place)};
+    k.heading = mission.Float(key + "Heading", 0);
+    // A place without an airfield is an air start; a squadron with neither is refused
+    // rather than sent to airfield 0.
+    bool placed = mission.settings.HasKey(key + "PosX") || mission.settings.HasKey(key + "PosY") ||
+                  mission.settings.HasKey(key + "PosZ");
+    if (!mission.settings.HasKey(key + "Airfield") && !placed) {
+        Log::Error(Cat("mission key \"", key, "Airfield\": missing: expected an airfield index, or -1 and a position ",
+                       "for an air start"));
+        ++mission.errors;
+    }
+    k.airfield = mission.Int(key + "Airfield", -1);
+
+    k.card = list ? list->CardAt(k.aircraft) : nullptr;
+    if (!k.card)
+        mission.Bad(key + "Aircraft", k.aircraft,
+                    Cat("an aircraft of the list (", list ? list->list.size() : 0, " entries, some may be empty)"));
+    if (k.airfield != -1 &&
+        (k.airfield < 0 || std::size_t(k.airfield) >= airfields.size() || !airfields[std::size_t(k.airfield)]))
+        mission.Bad(key + "Airfield", k.airfield,
+                    Cat("-1 for an air start or an airfield of this map (", airfields.size(), " airfields)"));
+    return k;
+}
 
 }  // namespace
 
@@ -94,6 +155,7 @@ void GameManager::OnCreate() {
     orvObjects.clear();
     axisAircrafts.clear();
     allyAircrafts.clear();
+    missionErrors = 0;
     // What an earlier scene left here refers to destroyed objects: start clean.
     player.Reset();
     ui.Reset();
@@ -103,7 +165,16 @@ void GameManager::OnCreate() {
     GameObject* interface = nullptr;
     if (style && style->Mobile) interface = scene().Clone(*style->Mobile.get());
     if (!interface) {
-        Log::Error(gameObject().Path() + ": the game manager has no flight interface template; using a bare one");
+        // Name the content that failed: the style file and its field, or the missing style.
+        if (!style)
+            Log::Error(Cat(gameObject().Path(), ": GameManager field \"style\": no interface style was loaded (see ",
+                           "the content errors above); using a bare flight interface"));
+        else
+            Log::Error(Cat(Assets::DisplayFile(style->assetPath()), ": /Mobile: ",
+                           style->Mobile.path().empty()
+                               ? std::string("no flight interface template is named")
+                               : Cat("the template \"", style->Mobile.path(), "\" did not load"),
+                           "; using a bare flight interface"));
         interface = scene().Create("Flight interface");
         interface->Add<UIManager>();
     }
@@ -116,53 +187,45 @@ void GameManager::OnCreate() {
     }
     MissionReader mission{*settings};
     war = mission.Int("War", 0) == 1;
-    int n = mission.Int("SquadronsAmount", 0);
-    if (!mission.ok) return;
-    for (int i = 0; i < n; ++i)
-        if (!SpawnSquadron(*settings, i)) {
-            Log::Error(Cat("start-up stopped at squadron ", i, " of ", n));
-            return;
+    int n = mission.Int("SquadronsAmount", 0, 0, Game::maxSquadrons, "a number of squadrons from 0 to 64");
+    // Every squadron is checked before any is spawned: a bad mission flies nothing, and
+    // each of its bad keys is named.
+    std::vector<SquadronKeys> planned;
+    if (mission.errors == 0) {
+        int total = 0;
+        for (int i = 0; i < n; ++i) {
+            SquadronKeys k = ReadSquadron(mission, i, list, airfields);
+            total += std::clamp(k.amount, 0, Game::maxSquadronAircraft);  // a bad amount is named already
+            if (total > Game::maxMissionAircraft) {
+                mission.Bad(Cat("Squadron", i, "Amount"), k.amount,
+                            Cat("at most ", Game::maxMissionAircraft, " aircraft in all squadrons, not ", total));
+                break;
+            }
+            planned.push_back(k);
         }
+    }
+    missionErrors = mission.errors;
+    if (missionErrors > 0) {
+        Log::Error(Cat("the mission's squadrons are not spawned: ", missionErrors,
+                       missionErrors == 1 ? " bad mission key" : " bad mission keys"));
+        return;
+    }
+    for (SquadronKeys& k : planned) {
+        Game::Squadron squad(k.card, Game::Team(k.team), k.amount, k.player);
+        squad.startHeading = k.heading;
+        squad.startPosition = k.position;
+        squad.airfield = k.airfield;
+        SpawnSquadron(squad);
+    }
 }
 
-bool GameManager::SpawnSquadron(Settings& settings, int i) {
-    MissionReader mission{settings};
-    std::string key = "Squadron" + std::to_string(i);
-    int team = mission.Int(key + "Team", 0);
-    int aircraft = mission.Int(key + "Aircraft", 0);
-    int amount = mission.Int(key + "Amount", 0);
-    int playerFlag = mission.Int(key + "Player", 0);
-    int airfield = mission.Int(key + "Airfield", 0);
-    Vec3 position{mission.Float(key + "PosX", 0), mission.Float(key + "PosY", 0), mission.Float(key + "PosZ", 0)};
-    float heading = mission.Float(key + "Heading", 0);
-    if (!mission.ok) return false;
-
-    const AircraftCard* card = list ? list->CardAt(aircraft) : nullptr;
-    if (!card) {
-        Log::Error(Cat("mission key \"", key, "Aircraft\": ", aircraft, " is not an aircraft of the list (",
-                       list ? list->list.size() : 0, " entries)"));
-        return false;
-    }
-    if (amount < 0) {
-        Log::Error(Cat("mission key \"", key, "Amount\": ", amount, " aircraft cannot be spawned"));
-        return false;
-    }
-    Game::Squadron squad(card, Game::Team(team), amount, playerFlag == 1);
-    if (airfield == -1) {
-        squad.startHeading = heading;
-        squad.startPosition = position;
+void GameManager::SpawnSquadron(Game::Squadron& squad) {
+    if (squad.airfield == -1) {
         SpawnAir(squad);
-        return true;
-    }
-    if (airfield < 0 || std::size_t(airfield) >= airfields.size() || !airfields[std::size_t(airfield)]) {
-        Log::Error(Cat("mission key \"", key, "Airfield\": ", airfield, " is not an airfield of this map (",
-                       airfields.size(), " airfields)"));
-        return false;
+        return;
     }
     squad.id = int32_t(squadrons.size());
-    squad.airfield = airfield;
-    squadrons.push_back(airfields[std::size_t(airfield)]->Spawn(squad));
-    return true;
+    squadrons.push_back(airfields[std::size_t(squad.airfield)]->Spawn(squad));
 }
 
 void GameManager::SpawnAir(Game::Squadron& squad) {

@@ -66,8 +66,12 @@ public:
     /// Removes a simulated object from orvObjects (simple objects do when destroyed).
     static void Unregister(OrvObject* object);
 
+    /// Bad mission keys the last start-up found; when there are any, no squadron is spawned.
+    static inline int missionErrors = 0;
+
 private:
-    bool SpawnSquadron(Settings& settings, int index);
+    /// Spawns a checked squadron: in the air, or at its airfield.
+    void SpawnSquadron(Game::Squadron& squad);
 };
 
 }  // namespace propwash

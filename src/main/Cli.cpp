@@ -1,8 +1,11 @@
 #include "main/Cli.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 
 #include "main/ContentRoot.h"
 #include "main/GameTypes.h"
@@ -14,6 +17,79 @@
 #include "platform/core/Text.h"
 
 namespace propwash {
+namespace {
+
+/// Whether `text` is a plain decimal number: an optional minus sign, digits, an optional
+/// fraction and, when `real`, an optional exponent. No hexadecimal, no "nan" or "inf".
+bool IsDecimal(std::string_view text, bool real) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i > start;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    if (!digits()) return false;
+    if (real && i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digits()) return false;
+    }
+    if (real && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        if (!digits()) return false;
+    }
+    return i == text.size();
+}
+
+/// Drops the leading zeros of a whole number ("010" -> "10", "-0" -> "-0"), which CLI11
+/// would otherwise read as octal.
+void DropLeadingZeros(std::string& text) {
+    std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    std::size_t zeros = 0;
+    while (sign + zeros + 1 < text.size() && text[sign + zeros] == '0') ++zeros;
+    text.erase(sign, zeros);
+}
+
+/// A command-line number checked before CLI11 converts it: decimal, finite and within
+/// [min, max]. The message names what was found and what was expected.
+CLI::Validator DecimalIn(double min, double max, bool real) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            auto shown = [](double d) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.15g", d);
+                return std::string(buf);
+            };
+            std::string expected = Cat("expected ", real ? "a decimal number" : "a whole decimal number", " from ",
+                                       shown(min), " to ", shown(max));
+            if (!IsDecimal(text, real)) return Cat("\"", text, "\": ", expected);
+            double v = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < min || v > max)
+                return Cat("\"", text, "\": ", expected);
+            if (!real) DropLeadingZeros(text);
+            return {};
+        },
+        "");
+}
+
+/// A seed: a whole decimal number from 0 to 2^64 - 1, never wrapped or clamped.
+CLI::Validator SeedText() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            uint64_t v = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (text.empty() || !IsDecimal(text, false) || text[0] == '-' || ec != std::errc() ||
+                end != text.data() + text.size())
+                return Cat("\"", text, "\": expected a whole decimal number from 0 to 18446744073709551615");
+            DropLeadingZeros(text);
+            return {};
+        },
+        "");
+}
+
+}  // namespace
 
 int RunCli(int argc, char** argv) {
     CLI::App app{"Propwash: a combat flight simulator of Second World War propeller aircraft.", "propwash"};
@@ -27,15 +103,16 @@ int RunCli(int argc, char** argv) {
     app.add_option("--content-dir", contentDir, "Folder of the game's content (default: found beside the executable)");
     app.add_option("--log-level", logLevel, "Least level logged: info, warning, error or off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
-    app.add_option("--seed", seed, "Seed of the scene's random numbers");
+    app.add_option("--seed", seed, "Seed of the scene's random numbers")->transform(SeedText());
 
     HeadlessOptions run;
     auto* runCmd = app.add_subcommand("run", "Play a scene headless (no window, sound or GPU) and write a JSON report");
     auto* sceneOpt = runCmd->add_option("--scene", run.scene, "Scene to play: content/scenes/NAME.json");
     auto* missionOpt = runCmd->add_option("--mission", run.mission, "Mission file to fly: its map names the scene");
     sceneOpt->excludes(missionOpt);
-    runCmd->add_option("--seconds", run.seconds, "Game time to run, in seconds")->check(CLI::Range(0.0, 1.0e6));
-    runCmd->add_option("--seed", run.seed, "Seed of the scene's random numbers (overrides the global --seed)");
+    runCmd->add_option("--seconds", run.seconds, "Game time to run, in seconds")->transform(DecimalIn(0, 1.0e6, true));
+    runCmd->add_option("--seed", run.seed, "Seed of the scene's random numbers (overrides the global --seed)")
+        ->transform(SeedText());
     runCmd->add_option("--report", run.reportPath, "File to write the JSON report to");
 
     WindowedOptions fly;
@@ -44,13 +121,14 @@ int RunCli(int argc, char** argv) {
     auto* flySceneOpt = flyCmd->add_option("--scene", fly.scene, "Scene to play: content/scenes/NAME.json");
     auto* flyMissionOpt = flyCmd->add_option("--mission", fly.mission, "Mission file to fly: its map names the scene");
     flySceneOpt->excludes(flyMissionOpt);
-    flyCmd->add_option("--seed", fly.seed, "Seed of the scene's random numbers (overrides the global --seed)");
+    flyCmd->add_option("--seed", fly.seed, "Seed of the scene's random numbers (overrides the global --seed)")
+        ->transform(SeedText());
     flyCmd->add_option("--width", fly.width, "Window width in points (default: the stored size, else 1280)")
-        ->check(CLI::Range(16, 16384));
+        ->transform(DecimalIn(16, 16384, false));
     flyCmd->add_option("--height", fly.height, "Window height in points (default: the stored size, else 720)")
-        ->check(CLI::Range(16, 16384));
+        ->transform(DecimalIn(16, 16384, false));
     flyCmd->add_option("--frames", fly.frames, "Close after this many frames (default: when the window closes)")
-        ->check(CLI::Range(0, 100000000));
+        ->transform(DecimalIn(0, 100000000, false));
     flyCmd->add_option("--capture", fly.capturePath, "Write the last frame to this PNG file");
     flyCmd->add_flag("--hidden", fly.hidden, "Never show the window (for scripted captures)");
     bool noSound = false;
@@ -59,9 +137,8 @@ int RunCli(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        // Help and version exit 0; anything else is a usage error.
-        return code;
+        // Help and version exit 0; anything else is a usage error, exit 2.
+        return app.exit(e) == 0 ? 0 : 2;
     }
 
     LogLevel level = LogLevel::Info;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/GameManager.h"
 #include "main/MissionFile.h"
 #include "main/MissionScene.h"
 #include "platform/app/App.h"
@@ -72,6 +73,25 @@ private:
     };
     std::vector<Entry> entries_;
 };
+
+/// A window size in points from the settings, within kMinWindowSize to kMaxWindowSize
+/// (a warning naming the key when it had to be moved there). Sets `stored` when the
+/// settings held one.
+int StoredSize(const Settings& settings, const char* key, int fallback, bool& stored) {
+    constexpr int kMinWindowSize = 16, kMaxWindowSize = 16384;
+    if (!settings.HasKey(key)) return fallback;
+    stored = true;
+    if (settings.TypeOf(key) != SettingType::Int) {
+        Log::Warning(Cat("settings: \"", key, "\" is not a whole number of points; ", fallback, " is used"));
+        return fallback;
+    }
+    int v = settings.GetInt(key, fallback);
+    int clamped = std::clamp(v, kMinWindowSize, kMaxWindowSize);
+    if (clamped != v)
+        Log::Warning(Cat("settings: \"", key, "\": ", v, " points is outside ", kMinWindowSize, " to ", kMaxWindowSize,
+                         "; ", clamped, " is used"));
+    return clamped;
+}
 
 std::unique_ptr<Settings> OpenSettings(const std::string& dataFolder) {
     if (dataFolder.empty()) return std::make_unique<Settings>();
@@ -139,9 +159,29 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowedOptions& options, Ass
     Settings& settings = *s->settings;
     s->app = std::make_unique<App>(options.dataFolder, &settings);
 
+    // A bad mission is refused before the window opens: its faults are printed and the
+    // game exits, rather than flying half of it.
+    std::string sceneName = options.scene;
+    if (!options.mission.empty()) {
+        auto mission = MissionFile::Load(options.mission);
+        if (mission) {
+            // The mission's keys are for this flight only: remember what the user had under them.
+            for (const MissionKey& k : mission->keys) s->keptKeys.Keep(settings, k.name);
+            sceneName = PrepareMissionScene(*mission, options.mission, settings, assets);
+        }
+        if (sceneName.empty()) {
+            error = Cat("the mission ", options.mission, " could not be flown (see the errors above)");
+            return nullptr;
+        }
+    }
+
     WindowOptions wo;
-    wo.width = options.width > 0 ? options.width : settings.GetInt("WindowWidth", 1280);
-    wo.height = options.height > 0 ? options.height : settings.GetInt("WindowHeight", 720);
+    // A stored size may be damaged or come from a larger screen: it is kept within sane
+    // bounds here and fitted to the display when the window opens.
+    bool storedSize = false;
+    wo.width = options.width > 0 ? options.width : StoredSize(settings, "WindowWidth", 1280, storedSize);
+    wo.height = options.height > 0 ? options.height : StoredSize(settings, "WindowHeight", 720, storedSize);
+    if (storedSize) wo.fitDisplayFor = "the stored \"WindowWidth\" and \"WindowHeight\"";
     wo.fullscreen = !options.hidden && settings.GetInt("Fullscreen", 0) != 0;
     wo.vsync = settings.GetInt("VSync", 1) != 0;
     wo.hidden = options.hidden;
@@ -166,20 +206,6 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowedOptions& options, Ass
         Log::Warning("input/default: some bindings could not be read; the rest are in use");
     s->devices.screenSize = {float(s->window->drawableWidth()), float(s->window->drawableHeight())};
 
-    std::string sceneName = options.scene;
-    if (!options.mission.empty()) {
-        auto mission = MissionFile::Load(options.mission);
-        if (mission) {
-            // The mission's keys are for this flight only: remember what the user had under them.
-            for (auto& [key, value] : mission->keys.items()) s->keptKeys.Keep(settings, key);
-            sceneName = PrepareMissionScene(*mission, options.mission, settings, assets);
-        }
-        if (sceneName.empty()) {
-            error = Cat("the mission ", options.mission, " could not be flown (see the log)");
-            return nullptr;
-        }
-    }
-
     SceneServices services;
     services.assets = &assets;
     services.settings = &settings;
@@ -191,6 +217,11 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowedOptions& options, Ass
     s->scene->random().Seed(options.seed);
     if (!assets.LoadScene(*s->scene, sceneName)) {
         error = Cat("scene \"", sceneName, "\" could not be loaded from ", assets.root());
+        return nullptr;
+    }
+    if (GameManager::missionErrors > 0 && GameManager::gm && &GameManager::gm->scene() == s->scene.get()) {
+        error = Cat("the mission ", options.mission.empty() ? "in the settings" : options.mission,
+                    " could not be flown: ", GameManager::missionErrors, " bad mission keys (see the errors above)");
         return nullptr;
     }
     if (s->render->stats().cameras == 0)

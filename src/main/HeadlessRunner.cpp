@@ -183,6 +183,13 @@ int RunHeadless(const HeadlessOptions& options, Assets& assets) {
         Log::Error(Cat("scene \"", sceneName, "\" could not be loaded from ", assets.root()));
         return 1;
     }
+    // A mission the game manager refused (an aircraft or airfield the scene lacks) is not
+    // flown: no report that would look like a normal one.
+    if (GameManager::missionErrors > 0 && GameManager::gm && &GameManager::gm->scene() == &scene) {
+        Log::Error(Cat("the mission ", options.mission.empty() ? sceneName : options.mission,
+                       " could not be flown: ", GameManager::missionErrors, " bad mission keys (see above)"));
+        return 1;
+    }
     // Whole fixed steps, one per frame: the same on every machine, however fast.
     auto steps = int64_t(std::llround(std::max(0.0, options.seconds) / Time::fixedDeltaTime));
     for (int64_t i = 0; i < steps; ++i) {

@@ -23,8 +23,8 @@ struct HeadlessOptions {
     bool printSummary = false;  ///< print a table of the aircraft at the end to standard output
 };
 
-/// Runs the scene; returns the process exit code (0, or 1 when the scene could not be loaded
-/// or the report could not be written).
+/// Runs the scene; returns the process exit code (0, or 1 when the mission was refused, the
+/// scene could not be loaded or the report could not be written).
 int RunHeadless(const HeadlessOptions& options, Assets& assets);
 
 /// The report of a scene as it stands: every object's name, path, place, velocity and

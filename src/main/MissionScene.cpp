@@ -1,5 +1,6 @@
 #include "main/MissionScene.h"
 
+#include "game/AircraftCard.h"
 #include "game/MapData.h"
 #include "main/MissionFile.h"
 #include "platform/assets/Assets.h"
@@ -8,16 +9,84 @@
 #include "platform/core/Text.h"
 
 namespace propwash {
+namespace {
+
+/// The first GameManager component described in a scene's objects, or nullptr.
+const Json* FindGameManager(const Json& objects, int depth = 0) {
+    if (!objects.is_array() || depth > 64) return nullptr;
+    for (const Json& o : objects) {
+        if (!o.is_object()) continue;
+        if (auto c = o.find("components"); c != o.end() && c->is_array())
+            for (const Json& comp : *c)
+                if (comp.is_object() && comp.value("type", Json()) == "GameManager") return &comp;
+        if (auto ch = o.find("children"); ch != o.end())
+            if (const Json* found = FindGameManager(*ch, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
+const MissionKey* FindKey(const MissionFile& mission, const std::string& name) {
+    for (const MissionKey& k : mission.keys)
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+/// Checks the squadrons' aircraft and airfield indices against what the scene's game
+/// manager offers (its aircraft list and airfields), before anything is written or
+/// built, so that a fault names the mission file. False (each fault logged) on any.
+bool CheckAgainstScene(const MissionFile& mission, const std::string& file, const std::string& sceneName,
+                       Assets& assets) {
+    auto description = assets.ReadJson("scenes/" + sceneName);
+    if (!description || !description->is_object()) return true;  // loading the scene reports it
+    auto objects = description->find("objects");
+    const Json* gm = objects == description->end() ? nullptr : FindGameManager(*objects);
+    if (!gm) return true;
+    const AircraftsList* list = nullptr;
+    if (auto l = gm->find("list"); l != gm->end() && l->is_string())
+        list = assets.Get<AircraftsList>(l->get<std::string>());
+    std::size_t airfields = 0;
+    if (auto a = gm->find("airfields"); a != gm->end() && a->is_array()) airfields = a->size();
+
+    const MissionKey* amount = FindKey(mission, "SquadronsAmount");
+    int squadrons = amount ? std::get<int>(amount->value) : 0;
+    int errors = 0;
+    for (int i = 0; i < squadrons; ++i) {
+        std::string key = Cat("Squadron", i);
+        const MissionKey* aircraft = FindKey(mission, key + "Aircraft");
+        int index = aircraft ? std::get<int>(aircraft->value) : 0;
+        if (!list || !list->CardAt(index)) {
+            ++errors;
+            Log::Error(Cat(file, ": /keys/", key, "Aircraft: ", index, ": expected an aircraft of the list ",
+                           list ? Assets::DisplayFile(list->assetPath()) : std::string("(the scene has none)"),
+                           list ? Cat(" (", list->list.size(), " entries, some may be empty)") : std::string()));
+        }
+        const MissionKey* airfield = FindKey(mission, key + "Airfield");
+        int field = airfield ? std::get<int>(airfield->value) : -1;
+        if (field != -1 && std::size_t(field) >= airfields) {
+            ++errors;
+            Log::Error(Cat(file, ": /keys/", key, "Airfield: ", field,
+                           ": expected -1 for an air start or an airfield of the map (", airfields, " in scene \"",
+                           sceneName, "\")"));
+        }
+    }
+    if (errors > 0)
+        Log::Error(Cat(file, ": the mission is not flown: ", errors, errors == 1 ? " bad key" : " bad keys"));
+    return errors == 0;
+}
+
+}  // namespace
 
 std::string PrepareMissionScene(const MissionFile& mission, const std::string& file, Settings& settings,
                                 Assets& assets) {
-    mission.WriteKeys(settings, file);
     GameObject* map = assets.Template(mission.map);
     MapData* data = map ? map->GetInChildren<MapData>(true) : nullptr;
     if (!data) {
         Log::Error(Cat(file, ": /map: \"", mission.map, "\" is not a map (no MapData)"));
         return {};
     }
+    // Only a mission that can be flown leaves its keys in the settings.
+    if (!CheckAgainstScene(mission, file, data->assignedScene, assets)) return {};
+    mission.WriteKeys(settings);
     return data->assignedScene;
 }
 

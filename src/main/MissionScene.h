@@ -11,8 +11,9 @@ class Assets;
 class Settings;
 struct MissionFile;
 
-/// Writes `mission`'s keys into `settings` and returns the scene its map belongs to.
-/// Empty, with the reason logged naming `file`, when its map is not a map.
+/// Returns the scene `mission`'s map belongs to, after writing the mission's keys into
+/// `settings`. Empty, with the reason logged naming `file` and nothing written, when its
+/// map is not a map.
 std::string PrepareMissionScene(const MissionFile& mission, const std::string& file, Settings& settings,
                                 Assets& assets);
 

@@ -119,17 +119,51 @@ TEST_F(GameManagerTest, SquadronIndicesStayInStepThroughEmptySquadrons) {
     EXPECT_EQ(GameManager::orvObjects.size(), 3u);
 }
 
-TEST_F(GameManagerTest, ABadSquadronEndsTheStartUpThereKeepingTheEarlierOnes) {
+// Stored mission keys come from a menu or a mission file; a bad one anywhere means no
+// squadron is spawned (not a half-spawned flight), and every bad key is named.
+TEST_F(GameManagerTest, ABadMissionSpawnsNoSquadronAndNamesEveryBadKey) {
     struct Case {
         const char* what;
         std::function<void(Settings&)> spoil;
-        const char* says;
+        std::vector<const char*> says;
     } cases[] = {
-        {"aircraft index past the list", [](Settings& s) { s.SetInt("Squadron1Aircraft", 3); }, "Squadron1Aircraft"},
-        {"empty list entry", [](Settings& s) { s.SetInt("Squadron1Aircraft", 1); }, "Squadron1Aircraft"},
-        {"negative amount", [](Settings& s) { s.SetInt("Squadron1Amount", -2); }, "Squadron1Amount"},
-        {"airfield outside the list", [](Settings& s) { s.SetInt("Squadron1Airfield", 4); }, "Squadron1Airfield"},
-        {"wrong type", [](Settings& s) { s.SetString("Squadron1Team", "Axis"); }, "\"Squadron1Team\" holds a text"},
+        {"aircraft index past the list",
+         [](Settings& s) { s.SetInt("Squadron1Aircraft", 3); },
+         {"Squadron1Aircraft\": 3"}},
+        {"empty list entry", [](Settings& s) { s.SetInt("Squadron1Aircraft", 1); }, {"Squadron1Aircraft"}},
+        {"negative amount", [](Settings& s) { s.SetInt("Squadron1Amount", -2); }, {"Squadron1Amount\": -2"}},
+        {"too many in a squadron",
+         [](Settings& s) { s.SetInt("Squadron2Amount", 2147483647); },
+         {"Squadron2Amount\": 2147483647: expected a number of aircraft from 0 to 256"}},
+        {"too many in all",
+         [](Settings& s) {
+             s.SetInt("SquadronsAmount", 5);
+             for (int i = 0; i < 5; ++i) s.SetInt("Squadron" + std::to_string(i) + "Amount", 256);
+             for (int i = 3; i < 5; ++i) s.SetInt("Squadron" + std::to_string(i) + "Airfield", -1);
+         },
+         {"Squadron4Amount\": 256: expected at most 1024 aircraft in all squadrons, not 1280"}},
+        {"too many squadrons",
+         [](Settings& s) { s.SetInt("SquadronsAmount", 100000); },
+         {"\"SquadronsAmount\": 100000: expected a number of squadrons from 0 to 64"}},
+        {"a team that is no side",
+         [](Settings& s) { s.SetInt("Squadron0Team", 7); },
+         {"\"Squadron0Team\": 7: expected 0 (Ally), 1 (Axis) or 2 (Neutral)"}},
+        {"airfield outside the list",
+         [](Settings& s) { s.SetInt("Squadron1Airfield", 4); },
+         {"Squadron1Airfield\": 4"}},
+        {"neither airfield nor place",
+         [](Settings& s) {
+             for (const char* k : {"Airfield", "PosX", "PosY", "PosZ"}) s.DeleteKey(std::string("Squadron2") + k);
+         },
+         {"\"Squadron2Airfield\": missing"}},
+        {"a place beyond the map", [](Settings& s) { s.SetFloat("Squadron1PosY", 3e9f); }, {"Squadron1PosY\": 3e+09"}},
+        {"wrong type", [](Settings& s) { s.SetString("Squadron1Team", "Axis"); }, {"\"Squadron1Team\" holds a text"}},
+        {"every bad key at once",
+         [](Settings& s) {
+             s.SetInt("Squadron0Aircraft", 9);
+             s.SetInt("Squadron2Team", -1);
+         },
+         {"Squadron0Aircraft\": 9", "Squadron2Team\": -1", "2 bad mission keys"}},
     };
     for (auto& c : cases) {
         log.Clear();
@@ -138,10 +172,42 @@ TEST_F(GameManagerTest, ABadSquadronEndsTheStartUpThereKeepingTheEarlierOnes) {
         for (int i = 0; i < 3; ++i) Squadron(i, 0, 0, 2, {float(i) * 500, 1000, 0}, 0);
         c.spoil(settings);
         Start();
-        EXPECT_EQ(GameManager::squadrons.size(), 1u) << c.what;
-        EXPECT_EQ(GameManager::allyAircrafts.size(), 2u) << c.what;
-        EXPECT_TRUE(log.Contains(c.says)) << c.what << "\n" << log.Dump();
-        EXPECT_TRUE(log.Contains("start-up stopped at squadron 1 of 3")) << c.what;
+        EXPECT_TRUE(GameManager::squadrons.empty()) << c.what;
+        EXPECT_TRUE(GameManager::allyAircrafts.empty()) << c.what;
+        EXPECT_GT(GameManager::missionErrors, 0) << c.what;
+        EXPECT_TRUE(GameManager::ui) << c.what << ": the flight interface still exists";
+        for (const char* says : c.says) EXPECT_TRUE(log.Contains(says)) << c.what << "\n" << log.Dump();
+    }
+}
+
+// A squadron with a place but no "Airfield" key is an air start, not a start at airfield 0.
+TEST_F(GameManagerTest, APlaceWithoutAnAirfieldIsAnAirStart) {
+    settings.SetInt("SquadronsAmount", 1);
+    Squadron(0, 1, 0, 2, {100, 1500, 0}, 0);
+    settings.DeleteKey("Squadron0Airfield");
+    Start();
+    EXPECT_EQ(GameManager::missionErrors, 0) << log.Dump();
+    ASSERT_EQ(GameManager::squadrons.size(), 1u);
+    EXPECT_EQ(GameManager::axisAircrafts.size(), 2u);
+}
+
+// A style whose flight interface does not load names the style's file and field.
+TEST_F(GameManagerTest, ABrokenStyleNamesItsFileAndField) {
+    struct Case {
+        const char* style;
+        const char* says;
+    } cases[] = {
+        {R"({"Mobile": "ui/no-such-interface"})",
+         "content/ui/style.json: /Mobile: the template \"ui/no-such-interface\""},
+        {R"({"Standard": "ui/interface"})", "content/ui/style.json: /Mobile: no flight interface template is named"},
+        {R"({"Mobile": )", "GameManager field \"style\": no interface style was loaded"},
+    };
+    for (auto& c : cases) {
+        log.Clear();
+        dir.Write("ui/style.json", c.style);
+        Start();
+        EXPECT_TRUE(log.Contains(c.says)) << c.style << "\n" << log.Dump();
+        EXPECT_TRUE(GameManager::ui) << "a bare interface stands in";
     }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/settings/Settings.h"
 #include "support/Display.h"
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
@@ -139,6 +142,116 @@ TEST_F(CliTest, MissionsRunFromFilesAndBadOnesAreNamed) {
         EXPECT_NE(r.exitCode, 0) << c.what;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.what << ": " << r.output;
     }
+}
+
+// Numbers on the command line are plain decimals, finite and in range, or a usage error
+// (exit 2) naming the argument; nothing is wrapped, clamped or read as hexadecimal.
+TEST_F(CliTest, NumbersAreDecimalFiniteAndInRange) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"run", "--scene", "demo", "--seconds", "nan"},
+         "--seconds: \"nan\": expected a decimal number from 0 to 1000000"},
+        {{"run", "--scene", "demo", "--seconds", "inf"}, "--seconds: \"inf\""},
+        {{"run", "--scene", "demo", "--seconds", "1e400"}, "--seconds: \"1e400\""},
+        {{"run", "--scene", "demo", "--seconds", "0x10"}, "--seconds: \"0x10\""},
+        {{"run", "--scene", "demo", "--seconds", "2e6"}, "--seconds: \"2e6\""},
+        {{"run", "--scene", "demo", "--seed", "-1"}, "--seed: \"-1\": expected a whole decimal number from 0 to "},
+        {{"--seed", "18446744073709551616", "run", "--scene", "demo"}, "--seed: \"18446744073709551616\""},
+        {{"run", "--scene", "demo", "--seed", "0x10"}, "--seed: \"0x10\""},
+        {{"fly", "--width", "1e3"}, "--width: \"1e3\": expected a whole decimal number from 16 to 16384"},
+        {{"fly", "--height", "0x100"}, "--height: \"0x100\""},
+        {{"fly", "--frames", "-1"}, "--frames: \"-1\""},
+        {{"fly", "--frames", "2.5"}, "--frames: \"2.5\""},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args = {"--data-dir", dir.path(), "--content-dir", content};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = RunPropwash(args);
+        EXPECT_EQ(r.exitCode, 2) << c.says << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << ": " << r.output;
+    }
+    // The largest seed is a seed, leading zeros are decimal (not octal), and decimals with a
+    // fraction or exponent are seconds.
+    for (auto [given, read] : {std::pair{"18446744073709551615", "18446744073709551615"}, std::pair{"010", "10"}}) {
+        auto r = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "run",
+                              "--scene", "demo", "--seconds", "5e-2", "--seed", given, "--report", dir.File("r.json")});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(TempDir::Read(dir.File("r.json")).find(std::string("\"seed\": ") + read + ","), std::string::npos)
+            << given;
+    }
+}
+
+// A bad mission is not flown at all: the run exits non-zero naming the file and each bad
+// key, and writes no report that would look like a normal one.
+TEST_F(CliTest, ABadMissionIsNotFlownAndNamesEveryBadKey) {
+    const std::string air = R"("Squadron0PosX": 0, "Squadron0PosY": 1000, "Squadron0PosZ": 0, "Squadron0Airfield": -1)";
+    auto mission = [&](const std::string& name, const std::string& keys) {
+        return dir.Write(name, R"({"map": "maps/channel", "keys": {"SquadronsAmount": 1, )" + air + ", " + keys + "}}");
+    };
+    struct Case {
+        std::string file;
+        std::vector<const char*> says;
+    } cases[] = {
+        {mission("team.json", R"("Squadron0Team": 7, "Squadron0Amount": 2147483647)"),
+         {"team.json: /keys/Squadron0Team: 7: expected 0 (Ally), 1 (Axis) or 2 (Neutral)",
+          "team.json: /keys/Squadron0Amount: 2147483647: expected a whole number of aircraft from 0 to 256"}},
+        {mission("aircraft.json", R"("Squadron0Aircraft": 9, "Squadron0Amount": 1)"),
+         {"aircraft.json: /keys/Squadron0Aircraft: 9: expected an aircraft of the list content/aircraft/list.json"}},
+        {mission("airfield.json", R"("Squadron0Airfield": 3)"),
+         {"airfield.json: /keys/Squadron0Airfield: 3: expected -1 for an air start or an airfield of the map"}},
+        {dir.Write("count.json", R"({"map": "maps/channel", "keys": {"SquadronsAmount": 2.5}})"),
+         {"count.json: /keys/SquadronsAmount: 2.5: expected a whole number"}},
+    };
+    for (auto& c : cases) {
+        std::string report = dir.File("report.json");
+        auto r = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "run", "--mission", c.file,
+                              "--seconds", "1", "--report", report});
+        EXPECT_NE(r.exitCode, 0) << c.file << ": " << r.output;
+        for (const char* says : c.says) EXPECT_NE(r.output.find(says), std::string::npos) << says << ": " << r.output;
+        EXPECT_FALSE(std::filesystem::exists(report)) << c.file;
+        // The window refuses it before it opens (so with or without a display), leaving
+        // the user's stored settings as they were.
+        auto fly = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "fly", "--mission", c.file,
+                                "--frames", "1", "--hidden", "--no-sound"});
+        EXPECT_EQ(fly.exitCode, 1) << c.file << ": " << fly.output;
+        EXPECT_NE(fly.output.find(c.says[0]), std::string::npos) << fly.output;
+        EXPECT_EQ(fly.output.find("no display found"), std::string::npos) << fly.output;
+        EXPECT_FALSE(Settings(dir.File(Settings::fileName)).HasKey("SquadronsAmount")) << c.file;
+    }
+}
+
+// A mission named on the command line that is not a regular file is refused at once,
+// naming it: no wait on a FIFO, no endless read of a device.
+TEST_F(CliTest, AMissionThatIsNotARegularFileIsRefused) {
+    std::string fifo = dir.File("mission.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo, std::string("/dev/zero"), dir.path()}) {
+        auto r = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "run", "--mission", file});
+        EXPECT_EQ(r.exitCode, 1) << file << ": " << r.output;
+        EXPECT_NE(r.output.find(file + ": the mission file cannot be read"), std::string::npos) << r.output;
+    }
+}
+
+// A stored window size no display can show is brought within the display, with a
+// warning naming the key, instead of failing to open the window.
+TEST_F(CliTest, AStoredWindowSizeBeyondTheDisplayIsFittedToIt) {
+    PROPWASH_NEED_DISPLAY();
+    {
+        Settings stored(dir.File(Settings::fileName));
+        stored.SetInt("WindowWidth", 2147483647);
+        stored.SetInt("WindowHeight", -5);
+        ASSERT_TRUE(stored.Save());
+    }
+    auto r = RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "fly",
+                          "--scene", "sky", "--frames", "1", "--hidden", "--no-sound"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("\"WindowWidth\": 2147483647 points is outside 16 to 16384"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("\"WindowHeight\": -5 points"), std::string::npos) << r.output;
+    EXPECT_EQ(Settings(dir.File(Settings::fileName)).GetInt("WindowWidth"), 2147483647)
+        << "the user's stored value is left as it was";
 }
 
 TEST_F(CliTest, AReportThatCannotBeWrittenFails) {

@@ -93,6 +93,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int width = options.width > 0 ? options.width : 1280;
     int height = options.height > 0 ? options.height : 720;
+    SDL_Rect usable{};
+    if (!options.fitDisplayFor.empty() && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (width > usable.w || height > usable.h)) {
+        Log::Warning(Cat(options.fitDisplayFor, ": ", width, " x ", height, " points do not fit the display's ",
+                         usable.w, " x ", usable.h, "; the window opens at ", std::min(width, usable.w), " x ",
+                         std::min(height, usable.h)));
+        width = std::min(width, usable.w);
+        height = std::min(height, usable.h);
+    }
     w->window_ =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) {

@@ -29,6 +29,9 @@ struct WindowOptions {
     bool hidden = false;  ///< never shown (tests, benchmarks)
     bool highDpi = true;  ///< a drawable of the screen's full pixel density
     bool gles = false;    ///< OpenGL ES 3.0 on a desktop too (phones always get it), to try the phone path
+    /// When set, a size larger than the display's usable area is shrunk to it, with a
+    /// warning naming this (where the size came from: a stored size may be from another screen).
+    std::string fitDisplayFor;
 };
 
 class Window {

@@ -9,10 +9,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "game/HeightGrid.h"
+#include "platform/app/FileWrite.h"
 
 namespace {
 
@@ -103,10 +104,12 @@ int main(int argc, char** argv) {
                 HeightGrid::Encode(float(TerrainHeight(x, z)), float(kMaxHeight));
         }
     auto bytes = g.Serialize();
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "propwash_mapgen: cannot write %s\n", argv[1]);
+    propwash::WriteOptions options;
+    options.mode = 0644;
+    std::string error;
+    if (!propwash::WriteFileAtomically(
+            argv[1], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error, options)) {
+        std::fprintf(stderr, "propwash_mapgen: %s\n", error.c_str());
         return 1;
     }
     std::printf("wrote %s: %d x %d points, %.0f m apart\n", argv[1], g.xLength, g.zLength, kSpacing);

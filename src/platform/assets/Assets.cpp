@@ -1,11 +1,11 @@
 #include "platform/assets/Assets.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "platform/app/FileRead.h"
 #include "platform/core/ComponentTypes.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/JsonRead.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Text.h"
 
@@ -43,40 +43,32 @@ std::optional<std::string> Assets::FilePath(std::string_view contentPath, std::s
 std::optional<Json> Assets::ReadJson(std::string_view contentPath) const {
     auto file = FilePath(contentPath);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        Log::Error(DisplayFile(contentPath) + ": cannot be read (missing file)");
+    FileReadResult read = ReadRegularFile(*file, FileLimits::content);
+    if (!read.bytes) {
+        Log::Error(Cat(DisplayFile(contentPath), ": cannot be read (",
+                       read.error == FileReadError::Missing ? std::string("missing file") : read.why, ")"));
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     filesRead_++;
-    Json j = Json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-    if (j.is_discarded()) {
-        // Parse again with exceptions only to learn where it failed.
-        try {
-            Json again = Json::parse(buffer.str(), nullptr, true, true);
-        } catch (const Json::parse_error& e) {
-            Log::Error(Cat(DisplayFile(contentPath), ": syntax error at byte ", e.byte, ": ", e.what()));
-            return std::nullopt;
-        }
-        Log::Error(DisplayFile(contentPath) + ": syntax error");
+    JsonParseResult parsed = ParseJson(*read.bytes, /*comments=*/true);
+    if (!parsed.json) {
+        Log::Error(Cat(DisplayFile(contentPath), ": ", parsed.error));
         return std::nullopt;
     }
-    return j;
+    return std::move(parsed.json);
 }
 
 std::optional<std::vector<uint8_t>> Assets::ReadBinary(std::string_view contentPath, std::string_view extension) const {
     auto file = FilePath(contentPath, extension);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        Log::Error(Cat("content/", contentPath, extension, ": cannot be read (missing file)"));
+    FileReadResult read = ReadRegularFile(*file, FileLimits::heightGrid);
+    if (!read.bytes) {
+        Log::Error(Cat("content/", contentPath, extension, ": cannot be read (",
+                       read.error == FileReadError::Missing ? std::string("missing file") : read.why, ")"));
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     filesRead_++;
-    return bytes;
+    return std::vector<uint8_t>(read.bytes->begin(), read.bytes->end());
 }
 
 void Assets::LoadLayers() {

@@ -1,5 +1,9 @@
 #include "platform/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 
@@ -80,7 +84,17 @@ bool Log::OpenFile(const std::string& path) {
         s.file = nullptr;
     }
     if (path.empty()) return true;
-    s.file = std::fopen(path.c_str(), "a");
+    // Only a regular file is appended to. O_NONBLOCK: an existing FIFO would otherwise
+    // wait for a reader; O_NOFOLLOW: a link planted at the name cannot redirect the log.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    s.file = ::fdopen(fd, "a");
+    if (!s.file) ::close(fd);
     return s.file != nullptr;
 }
 

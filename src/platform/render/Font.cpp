@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "platform/app/FileRead.h"
 #include "platform/core/Text.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -45,12 +44,12 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
 }  // namespace
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error, float bakePixelHeight) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Cat("font: cannot read ", path);
+    FileReadResult read = ReadRegularFile(path, FileLimits::media);
+    if (!read.bytes) {
+        error = Cat("font: cannot read ", path, ": ", read.why);
         return nullptr;
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> data(read.bytes->begin(), read.bytes->end());
     auto font = FromMemory(std::move(data), error, bakePixelHeight);
     if (!font) error = Cat(error, " (", path, ")");
     return font;

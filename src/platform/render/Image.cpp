@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/FileWrite.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 
@@ -47,8 +48,19 @@ bool WritePng(const Image& image, const std::string& path) {
         Log::Error(Cat("cannot write ", path, ": the image is empty or its pixels do not match its size"));
         return false;
     }
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4)) {
-        Log::Error(Cat("cannot write the PNG file ", path));
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.pixels.data(), image.width * 4)) {
+        Log::Error(Cat("cannot write the PNG file ", path, ": the image could not be encoded"));
+        return false;
+    }
+    WriteOptions options;
+    options.mode = 0644;
+    std::string error;
+    if (!WriteFileAtomically(path, png, error, options)) {
+        Log::Error(Cat("cannot write the PNG file: ", error));
         return false;
     }
     return true;

@@ -11,16 +11,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <nlohmann/json.hpp>
 
+#include "platform/app/FileRead.h"
 #include "platform/app/FileWrite.h"
+#include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 
 namespace propwash {
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr int formatVersion = 1;
 
@@ -105,13 +104,13 @@ std::string Serialize(const Settings::Values& values) {
 /// is not one. Any fault of shape refuses the whole file, so a damaged file is set
 /// aside whole rather than loaded in part and then overwritten.
 bool Parse(const std::string& text, Settings::Values& out, std::string& why) {
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::exception& e) {
-        why = Cat("not valid JSON (", e.what(), ")");
+    // No comments: the program writes this file, and a person editing it keeps to JSON.
+    JsonParseResult parsed = ParseJson(text, /*comments=*/false);
+    if (!parsed.json) {
+        why = Cat("not valid JSON (", parsed.error, ")");
         return false;
     }
+    const Json& root = *parsed.json;
     if (!root.is_object()) {
         why = "the top level is not an object";
         return false;
@@ -188,29 +187,29 @@ struct ReadResult {
     std::string why;  ///< the fault of a corrupt or unreadable file
 };
 
+/// Reads a settings file whole. Only a regular file within the size limit is read: a
+/// FIFO, a device or a folder in its place is unreadable (and is never replaced by a
+/// save), and one too large to be settings is corrupt (set aside, so nothing is lost).
 ReadResult ReadFileBytes(const std::string& path) {
     ReadResult r;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        r.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
-        r.why = ErrnoText(errno);
-        return r;
-    }
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            r.state = FileState::Unreadable;
-            r.why = ErrnoText(errno);
-            ::close(fd);
+    FileReadResult read = ReadRegularFile(path, FileLimits::settings);
+    switch (read.error) {
+        case FileReadError::None:
+            r.state = FileState::Valid;
+            r.bytes = std::move(*read.bytes);
             return r;
-        }
-        if (n == 0) break;
-        r.bytes.append(buf, static_cast<std::size_t>(n));
+        case FileReadError::Missing:
+            r.state = FileState::Missing;
+            break;
+        case FileReadError::TooLarge:
+            r.state = FileState::Corrupt;
+            break;
+        case FileReadError::NotRegular:
+        case FileReadError::Unreadable:
+            r.state = FileState::Unreadable;
+            break;
     }
-    ::close(fd);
-    r.state = FileState::Valid;
+    r.why = read.why;
     return r;
 }
 
@@ -264,7 +263,8 @@ std::string SetAside(const std::string& path) {
 }
 
 void RemoveStale(const std::string& path) {
-    if (::unlink(path.c_str()) == 0) Log::Info(Cat("settings: removed ", path, ", left by an unfinished save"));
+    for (const std::string& temp : RemoveStaleTempFiles(path))
+        Log::Info(Cat("settings: removed ", temp, ", left by an unfinished save"));
 }
 
 }  // namespace
@@ -397,15 +397,8 @@ bool Settings::Save() {
                 changed_ = false;
                 return true;
             }
-            if (!WriteSynced(backupFile() + ".tmp", current.bytes, error)) {
-                ::unlink((backupFile() + ".tmp").c_str());
+            if (!WriteFileAtomically(backupFile(), current.bytes, error, WriteOptions{}))
                 return fail(Cat("the backup could not be written: ", error));
-            }
-            if (std::rename((backupFile() + ".tmp").c_str(), backupFile().c_str()) != 0) {
-                int err = errno;
-                ::unlink((backupFile() + ".tmp").c_str());
-                return fail(Cat("the backup could not be renamed into place: ", ErrnoText(err)));
-            }
             stage(SaveStage::BackupWritten);
             break;
         case FileState::Corrupt: {
@@ -420,18 +413,9 @@ bool Settings::Save() {
             break;
     }
 
-    const std::string temp = tempFile();
-    if (!WriteSynced(temp, text, error)) {
-        ::unlink(temp.c_str());
-        return fail(error);
-    }
-    stage(SaveStage::TempWritten);
-    if (std::rename(temp.c_str(), file_.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return fail(Cat("cannot rename ", temp, ": ", ErrnoText(err)));
-    }
-    SyncFolder(file_);
+    WriteOptions options;
+    options.beforeRename = [&] { stage(SaveStage::TempWritten); };
+    if (!WriteFileAtomically(file_, text, error, options)) return fail(error);
     stage(SaveStage::Replaced);
     changed_ = false;
     return true;
@@ -443,8 +427,8 @@ SettingsLoad Settings::Load() {
         lastLoad_ = result;
         return result;
     }
-    RemoveStale(tempFile());
-    RemoveStale(backupFile() + ".tmp");
+    RemoveStale(file_);
+    RemoveStale(backupFile());
 
     Values values;
     bool troubled = false;  // the file was corrupt or unreadable: say what applies instead

@@ -4,8 +4,10 @@
 // in memory (the headless runner, so the user's own settings are never touched).
 //
 // Setting a value changes memory only; Save() writes the file. Saving is atomic: the
-// new text goes to settings.json.tmp, is flushed and synced, and is renamed over the
-// file, after the previous good file has been copied to settings.json.bak. A process
+// new text goes to a new temporary file beside it (settings.json.tmp-<random>), is
+// synced, and is renamed over the file, after the previous good file has been copied to
+// settings.json.bak the same way. Only a regular file is read or replaced: a FIFO or a
+// device in its place leaves the defaults in force and is never written over. A process
 // killed at any point leaves a whole file behind. A corrupt file is never deleted: it
 // is renamed settings.json.corrupt-<time> and the backup, or the defaults, apply.
 //
@@ -86,7 +88,6 @@ public:
     /// The settings file; empty for a store in memory.
     const std::string& file() const { return file_; }
     std::string backupFile() const { return file_ + ".bak"; }
-    std::string tempFile() const { return file_ + ".tmp"; }
     /// A value changed since the last load or successful save.
     bool changed() const { return changed_; }
     const SettingsLoad& lastLoad() const { return lastLoad_; }

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
+#include "platform/app/FileRead.h"
+#include "platform/app/FileWrite.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 
@@ -55,12 +56,12 @@ float DecodeSample(const uint8_t* p, uint16_t format, int bits) {
 }  // namespace
 
 std::optional<SoundClip> ReadWav(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error(Cat(path, ": cannot open the sound file"));
+    FileReadResult read = ReadRegularFile(path, FileLimits::media);
+    if (!read.bytes) {
+        Log::Error(Cat(path, ": cannot read the sound file: ", read.why));
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& bytes = *read.bytes;
     auto fail = [&](const std::string& why) {
         Log::Error(Cat(path, ": ", why));
         return std::nullopt;
@@ -73,7 +74,7 @@ std::optional<SoundClip> ReadWav(const std::string& path) {
     const uint8_t* data = nullptr;
     std::size_t dataSize = 0;
     for (std::size_t pos = 12; pos + 8 <= bytes.size();) {
-        const uint8_t* chunk = bytes.data() + pos;
+        const uint8_t* chunk = reinterpret_cast<const uint8_t*>(bytes.data()) + pos;
         std::size_t size = U32(chunk + 4);
         std::size_t available = std::min(size, bytes.size() - pos - 8);
         if (std::memcmp(chunk, "fmt ", 4) == 0 && available >= 16) {
@@ -134,10 +135,12 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, int ch
         float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
         PutU16(out, uint16_t(int16_t(std::lround(c * 32767.0f))));
     }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    if (!file) {
-        Log::Error(Cat(path, ": cannot write the sound file"));
+    WriteOptions options;
+    options.mode = 0644;
+    std::string error;
+    if (!WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), error,
+                             options)) {
+        Log::Error(Cat("cannot write the sound file: ", error));
         return false;
     }
     return true;

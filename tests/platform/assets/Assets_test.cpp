@@ -1,6 +1,11 @@
 #include "platform/assets/Assets.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "platform/core/ComponentTypes.h"
 #include "platform/core/Scene.h"
@@ -125,6 +130,68 @@ TEST_F(AssetsTest, TemplatesCloneIntoLiveScenesWithReferencesResolved) {
     EXPECT_EQ(e->created, 1);
     EXPECT_EQ(e->prop.get(), a->Find("Hub/Prop"));
     EXPECT_FLOAT_EQ(a->Find("Hub/Prop")->transform().position().z, 2);
+}
+
+// What a modder can put where a content file should be: each is refused with an error
+// naming the file and what is wrong, without hanging, exhausting memory or recursing
+// over the document.
+TEST_F(AssetsTest, UnusableContentFilesAreRefusedNamingTheFile) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::string name;       ///< under content/
+        std::string extension;  ///< ".json" is read as JSON, anything else as bytes
+        std::function<void(const std::string& file)> make;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"arrays nested 200,000 deep", "deep/arrays", ".json",
+         [&](const std::string&) {
+             dir.Write("deep/arrays.json", std::string(200000, '[') + std::string(200000, ']'));
+         },
+         "content/deep/arrays.json: nested deeper than 256 levels"},
+        {"objects nested 200,000 deep", "deep/objects", ".json",
+         [&](const std::string&) {
+             std::string text;
+             for (int i = 0; i < 200000; ++i) text += "{\"a\":";
+             dir.Write("deep/objects.json", text + "0" + std::string(200000, '}'));
+         },
+         "content/deep/objects.json: nested deeper than 256 levels"},
+        {"a FIFO", "odd/fifo", ".json", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "content/odd/fifo.json: cannot be read (not a regular file (a FIFO))"},
+        {"a link to an endless device", "odd/zero", ".json",
+         [](const std::string& f) { ASSERT_EQ(::symlink("/dev/zero", f.c_str()), 0); },
+         "content/odd/zero.json: cannot be read (not a regular file (a character device))"},
+        {"a folder", "odd/folder", ".json", [](const std::string& f) { fs::create_directories(f); },
+         "content/odd/folder.json: cannot be read (not a regular file (a folder))"},
+        {"a content file past its limit", "odd/huge", ".json",
+         [&](const std::string& f) {
+             dir.Write("odd/huge.json", "{}");
+             fs::resize_file(f, (16u << 20) + 1);
+         },
+         "content/odd/huge.json: cannot be read (too large"},
+        {"a height grid that is a FIFO", "maps/fifo", ".heights",
+         [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "content/maps/fifo.heights: cannot be read (not a regular file (a FIFO))"},
+        {"a height grid past its limit", "maps/huge", ".heights",
+         [&](const std::string& f) {
+             dir.Write("maps/huge.heights", "");
+             fs::resize_file(f, (64u << 20) + 1);
+         },
+         "content/maps/huge.heights: cannot be read (too large"},
+    };
+    fs::create_directories(dir.File("odd"));
+    fs::create_directories(dir.File("maps"));
+    Assets assets(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(dir.File(c.name + c.extension));
+        LogCapture caught;
+        bool read = c.extension == ".json" ? assets.ReadJson(c.name).has_value()
+                                           : assets.ReadBinary(c.name, c.extension).has_value();
+        EXPECT_FALSE(read);
+        EXPECT_EQ(caught.Count(LogLevel::Error, c.error), 1) << caught.Dump();
+    }
 }
 
 TEST_F(AssetsTest, BadFilesAreReportedAndTheRestCarriesOn) {

@@ -410,6 +410,21 @@ TEST(InputBindingsLoad, AFileThatIsNotABindingListIsRefused) {
     Log::SetStderr(true);
 }
 
+TEST(InputBindingsLoad, ABindingsFileNestedTooDeepIsRefusedNamingIt) {
+    Log::SetStderr(false);
+    test::TempDir dir;
+    std::string text = "{\"bindings\": [{\"axis\": \"Pitch\", \"key\": ";
+    text += std::string(200000, '[') + std::string(200000, ']') + "}]}";
+    dir.Write("input/deep.json", text);
+    Assets assets(dir.path());
+    LogCapture log;
+    InputBindings b;
+    EXPECT_FALSE(b.Load(assets, "input/deep"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "content/input/deep.json: nested deeper than 256 levels"), 1) << log.Dump();
+    EXPECT_TRUE(b.bindings().empty());
+    Log::SetStderr(true);
+}
+
 TEST(InputBindingsLoad, TheShippedDefaultsLoadCleanAndCoverEveryInput) {
     LogCapture log;
     Assets assets(std::string(PROPWASH_SOURCE_DIR) + "/content");

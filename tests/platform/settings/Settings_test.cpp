@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,14 @@ std::vector<std::string> SetAsideFiles(const TempDir& dir) {
     for (auto& e : fs::directory_iterator(dir.path()))
         if (e.path().filename().string().find(".corrupt-") != std::string::npos) found.push_back(e.path().string());
     std::sort(found.begin(), found.end());
+    return found;
+}
+
+/// The temporary files a save left in `dir`.
+std::vector<std::string> TempFiles(const TempDir& dir) {
+    std::vector<std::string> found;
+    for (auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) found.push_back(e.path().string());
     return found;
 }
 
@@ -240,12 +249,13 @@ TEST_F(SettingsFile, SurvivesAProcessKilledDuringSave) {
             return 3;  // the hook never stopped it
         });
         ASSERT_EQ(code, 0);
-        bool tempLeft = fs::exists(dir.File("settings.json.tmp"));
-        EXPECT_EQ(tempLeft, c.stage == Settings::SaveStage::TempWritten);
+        auto temps = TempFiles(dir);
+        bool tempLeft = !temps.empty();
+        EXPECT_EQ(temps.size(), c.stage == Settings::SaveStage::TempWritten ? 1u : 0u);
         if (tempLeft) {
             // The stale temporary file is complete and holds the new values: a load that
             // took it would show War = 1.
-            EXPECT_NE(TempDir::Read(dir.File("settings.json.tmp")).find("\"new\""), std::string::npos);
+            EXPECT_NE(TempDir::Read(temps[0]).find("\"new\""), std::string::npos);
         }
 
         LogCapture log;
@@ -254,7 +264,7 @@ TEST_F(SettingsFile, SurvivesAProcessKilledDuringSave) {
         EXPECT_TRUE(after.lastLoad().setAside.empty());
         EXPECT_EQ(after.GetInt("War", -1), c.newValuesVisible ? 1 : 0);
         EXPECT_EQ(after.GetString("Name"), c.newValuesVisible ? "new" : "old");
-        EXPECT_FALSE(fs::exists(dir.File("settings.json.tmp"))) << "the stale temporary file is cleaned";
+        EXPECT_TRUE(TempFiles(dir).empty()) << "the stale temporary file is cleaned";
         EXPECT_EQ(log.Count(LogLevel::Info, "unfinished save"), tempLeft ? 1 : 0) << log.Dump();
         EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0) << log.Dump();
         // And the next save goes through cleanly.
@@ -265,7 +275,10 @@ TEST_F(SettingsFile, SurvivesAProcessKilledDuringSave) {
 }
 
 TEST_F(SettingsFile, CorruptFileIsSetAsideAndDefaultsApply) {
-    const char* corrupt[] = {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    // Valid settings, but larger than any settings file can be.
+    const std::string huge = "{\"version\": 1" + std::string(5u << 20, ' ') + "}";
+    const std::vector<std::string> corrupt = {
         "{\"version\": 1, \"ints\": {\"War\": 1",                          // cut short
         "",                                                                // empty
         "[1, 2, 3]",                                                       // not an object
@@ -280,9 +293,11 @@ TEST_F(SettingsFile, CorruptFileIsSetAsideAndDefaultsApply) {
         "{\"version\": 1, \"colours\": {}}",                               // unknown section
         "{\"version\": 1, \"ints\": []}",                                  // section not an object
         "\xFF\xFE{}",                                                      // not text
+        deep,                                                              // nested 200,000 deep
+        huge,
     };
-    for (const char* text : corrupt) {
-        SCOPED_TRACE(text);
+    for (const std::string& text : corrupt) {
+        SCOPED_TRACE(text.substr(0, 60));
         TempDir d;
         std::string path = d.Write(Settings::fileName, text);
         LogCapture log;
@@ -373,6 +388,59 @@ TEST_F(SettingsFile, SaveSetsAsideAFileDamagedSinceTheLoad) {
     EXPECT_EQ(Settings(file()).GetInt("War"), 1);
 }
 
+// A FIFO, a device or a folder where the settings file should be is not settings: the
+// load names it in an error and the defaults apply, nothing waits on it, and a save
+// refuses to replace it. Each case runs in a child that an alarm stops if it hangs.
+TEST_F(SettingsFile, ANonRegularFileInItsPlaceIsNeverReadOrReplaced) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;  ///< false: not possible here
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, "a FIFO"},
+        {"a link to an endless device", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
+         "a character device"},
+        {"a folder", [](const std::string& p) { return fs::create_directory(p); }, "a folder"},
+        {"a device node (as root only)",
+         [](const std::string& p) {
+             return ::geteuid() == 0 && ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+         },
+         "a character device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        const std::string path = d.File(Settings::fileName);
+        if (!c.make(path)) {
+            std::printf("[  NOTE    ] %s: not possible here, case skipped\n", c.what);
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        int code = InChild([&] {
+            alarm(20);
+            LogCapture log;
+            Settings s(path);
+            if (s.lastLoad().source != SettingsLoad::Source::None || !s.Keys().empty()) return 1;
+            if (log.Count(LogLevel::Error, path) != 1 || !log.Contains(c.why)) return 2;
+            if (log.Count(LogLevel::Warning, "defaults apply") != 1) return 3;
+            s.SetInt("War", 1);
+            if (s.Save()) return 4;
+            if (log.Count(LogLevel::Error, "cannot save") != 1) return 5;
+            return 0;
+        });
+        EXPECT_EQ(code, 0) << "1: not the defaults, 2: no error naming it, 3: no word of the defaults, "
+                              "4: saved over it, 5: the failed save not logged, 142: hung";
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << "still the same kind of file";
+        EXPECT_EQ(after.st_ino, before.st_ino) << "still the very same file";
+        EXPECT_TRUE(SetAsideFiles(d).empty());
+        EXPECT_TRUE(TempFiles(d).empty());
+    }
+}
+
 // Save failures return false with an error, keep the values in memory and leave the
 // file on disk as it was. Each case runs in a child: it may drop privileges or limit
 // file sizes for itself.
@@ -424,7 +492,7 @@ TEST_F(SettingsFile, SaveFailuresAreReportedAndLoseNothing) {
         }
         EXPECT_EQ(code, 0) << "1: saved anyway, 2: no error logged, 3: values lost in memory";
         EXPECT_EQ(TempDir::Read(file()), before) << "the settings file is untouched";
-        EXPECT_FALSE(fs::exists(dir.File("settings.json.tmp")));
+        EXPECT_TRUE(TempFiles(dir).empty());
         EXPECT_FALSE(fs::exists(dir.File("readonly/settings.json")));
     }
 }

@@ -1,6 +1,10 @@
 #include "platform/sound/SoundSource.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
@@ -200,6 +204,38 @@ TEST(WaveFileTest, ReadsWhatItWritesAndRefusesWhatItCannotRead) {
     Log::SetStderr(true);
     EXPECT_TRUE(log.Contains("text.wav: not a WAV file")) << log.Dump();
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
+// A FIFO or a link to an endless device where a clip should be is refused at once; a
+// FIFO or a link where the output should go is refused and left as it was.
+TEST(WaveFileTest, OnlyRegularFilesAreReadOrReplaced) {
+    test::TempDir dir;
+    const std::string fifo = dir.File("fifo.wav"), zero = dir.File("zero.wav"), link = dir.File("link.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::string victim = dir.Write("victim.wav", "precious");
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    SoundClip clip;
+    clip.sampleRate = 8000;
+    clip.channels = 1;
+    clip.samples.assign(80, 0.25f);
+
+    LogCapture log;
+    Log::SetStderr(false);
+    EXPECT_FALSE(ReadWav(fifo));
+    EXPECT_FALSE(ReadWav(zero));
+    EXPECT_FALSE(WriteWav(fifo, clip));
+    EXPECT_FALSE(WriteWav(link, clip));
+    Log::SetStderr(true);
+    EXPECT_EQ(log.Count(LogLevel::Error, fifo + ": cannot read the sound file: not a regular file (a FIFO)"), 1)
+        << log.Dump();
+    EXPECT_EQ(
+        log.Count(LogLevel::Error, zero + ": cannot read the sound file: not a regular file (a character device)"), 1)
+        << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error, fifo + ": it is a FIFO"), 1) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error, link + ": it is a symbolic link"), 1) << log.Dump();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(test::TempDir::Read(victim), "precious");
 }
 
 }  // namespace

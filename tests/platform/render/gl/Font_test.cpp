@@ -1,6 +1,8 @@
 #include "platform/render/Font.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -102,6 +104,24 @@ TEST(Font, LoadingAFileThatIsNoFontFailsWithTheReason) {
     std::string junk = dir.Write("junk.ttf", "this is not a font file at all");
     EXPECT_FALSE(Font::Load(junk, error));
     EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
+}
+
+TEST(FontLoad, OnlyARegularFileIsRead) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.ttf"), zero = dir.File("zero.ttf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "not a regular file (a FIFO)"},
+        {zero, "not a regular file (a character device)"},
+        {dir.Write("text.ttf", "not a font"), "not a TrueType font"},
+    };
+    for (const auto& [path, why] : cases) {
+        std::string error;
+        EXPECT_EQ(Font::Load(path, error), nullptr);
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -12,10 +12,8 @@ namespace propwash {
 /// Size limits of the file kinds the game reads, in bytes.
 namespace FileLimits {
 inline constexpr std::size_t mission = 4u << 20;      ///< a mission file
-inline constexpr std::size_t content = 16u << 20;     ///< a content JSON file
+inline constexpr std::size_t content = 16u << 20;     ///< a content JSON file (input bindings too)
 inline constexpr std::size_t settings = 4u << 20;     ///< the stored settings
-inline constexpr std::size_t bindings = 1u << 20;     ///< an input bindings file
-inline constexpr std::size_t script = 16u << 20;      ///< an input script or recording
 inline constexpr std::size_t heightGrid = 64u << 20;  ///< a map's height grid (4096 x 4096 codes)
 inline constexpr std::size_t media = 64u << 20;       ///< a sound clip, font or image
 }  // namespace FileLimits

@@ -16,6 +16,7 @@
 #include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
 #include "objects/Part.h"
+#include "objects/PartMaterial.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -47,10 +48,13 @@ ObjectData* FlyingAircraft(Scene& scene) {
     root->transform().SetPose({0, 1500, 0}, Quat::Euler(-3, 40, -20));
     root->AddComponent(std::make_unique<OrvAircraft>(), false);
     root->AddComponent(std::make_unique<BoxCollider>(), false);
+    static const PartMaterial aluminium;  // every part is made of something
     for (int i = 0; i < 10; ++i) {
         GameObject* p = scene.Create("Part", root);
         p->transform().SetLocalPosition({float(i - 5), 0, 0});
-        static_cast<Part*>(p->AddComponent(std::make_unique<Part>(), false))->emptyMass = 300;
+        auto* part = static_cast<Part*>(p->AddComponent(std::make_unique<Part>(), false));
+        part->emptyMass = 300;
+        part->material = &aluminium;
     }
     scene.RunCreation(*root);
     ObjectData* data = root->Get<ObjectData>();

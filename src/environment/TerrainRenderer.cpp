@@ -113,11 +113,6 @@ bool TerrainRenderer::Build() {
     winter_ = ReadSettingNumber(scene().services().settings, "Winter", 0) == 1;
     if (!material) material = DefaultMaterial(scene(), "render/terrain", Material{.name = "terrain", .floats = {}});
 
-    colors_.resize(std::size_t(xLength_) * std::size_t(zLength_));
-    for (int i = 0; i < xLength_; ++i)
-        for (int j = 0; j < zLength_; ++j)
-            colors_[std::size_t(i) * std::size_t(zLength_) + std::size_t(j)] =
-                palette.Shade(Height(i, j), Normal(i, j, 1).y, winter_);
     MakeChunkObjects();
     return true;
 }
@@ -200,7 +195,9 @@ MeshRef TerrainRenderer::ChunkMesh(Chunk& c, int level) {
             heights.push_back(p.y);
             m.vertices.push_back(toLocal.TransformPoint(p));
             m.normals.push_back(Normal(i, j, step));
-            m.colors.push_back(colors_[std::size_t(i) * std::size_t(zLength_) + std::size_t(j)]);
+            // Colours follow the full grid's slope at every level, so a chunk keeps its
+            // colours when its level changes.
+            m.colors.push_back(palette.Shade(Height(i, j), Normal(i, j, 1).y, winter_));
         }
     auto at = [&](std::size_t a, std::size_t b) { return uint32_t(a * nj + b); };
     m.triangles.reserve((ni - 1) * (nj - 1) * 6 + skirtCount * 12);

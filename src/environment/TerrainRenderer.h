@@ -116,7 +116,6 @@ private:
     Vec3 origin_;        ///< m, world position of grid point (0, 0)
     int xLength_ = 0, zLength_ = 0;
     bool winter_ = false;
-    std::vector<Color> colors_;  ///< per grid point, row-major like the grid
     std::vector<Chunk> chunks_;
 };
 

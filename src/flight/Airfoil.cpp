@@ -34,17 +34,19 @@ float SweepSlope(float angle) { return 1 / std::tan((90 - angle) * kDegToRad); }
 }  // namespace
 
 void Subdivision::Reflect(Fields& f) {
-    f("control", control)("slatAffected", slatAffected)("area", area)("chord", chord);
+    f("control", control)("slatAffected", slatAffected)("area", area).Range(0, 1e4)("chord", chord).Range(0, 1e3);
     f("csFraction", csFraction)("csFractionSqrt", csFractionSqrt)("quad", quad);
 }
 
 void Airfoil::Reflect(Fields& f) {
     Airframe::Reflect(f);
     f("subdivisions", subdivisions)("left", left)("airfoil", airfoil)("skin", skin)("parent", parent);
-    f("child", child)("root", root)("tr", tr)("angle", angle)("tipWidth", tipWidth)("totalArea", totalArea);
-    f("subPos", subPos)("subX", subX)("mainQuad", mainQuad)("wingSpan", wingSpan)("controlSpeed", controlSpeed);
+    f("child", child)("root", root)("tr", tr)("angle", angle)("tipWidth", tipWidth).Range(0, 1e4);
+    f("totalArea", totalArea).Range(0, 1e4);
+    f("subPos", subPos)("subX", subX)("mainQuad", mainQuad)("wingSpan", wingSpan).Range(0, 1e3);
+    f("controlSpeed", controlSpeed);
     f("controlState", controlState)("flapInput", flapInput)("controlSurface", controlSurface)("flaps", flaps);
-    f("flapsTotalArea", flapsTotalArea)("flapsTotalMass", flapsTotalMass);
+    f("flapsTotalArea", flapsTotalArea).Range(0, 1e4)("flapsTotalMass", flapsTotalMass).Range(0, 1e6);
 }
 
 Vec3 Airfoil::TransformPointUnscaled(const Transform& t, Vec3 position) {

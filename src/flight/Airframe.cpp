@@ -16,8 +16,8 @@ namespace propwash {
 
 void Airframe::Reflect(Fields& f) {
     Part::Reflect(f);
-    f("ripOnRip", ripOnRip)("vital", vital)("detachable", detachable)("area", area);
-    f("brokenModel", brokenModel)("buoyancy", buoyancy)("maxG", maxG)("maxSpeed", maxSpeed);
+    f("ripOnRip", ripOnRip)("vital", vital)("detachable", detachable)("area", area).Range(0, 1e4);
+    f("brokenModel", brokenModel)("buoyancy", buoyancy)("maxG", maxG).Range(0, 1e3)("maxSpeed", maxSpeed).Range(0, 1e4);
     f("stress", stress)("randToughness", randToughness)("floatLevel", floatLevel);
 }
 

@@ -9,7 +9,7 @@ void ControlSurface::Reflect(Fields& f) {
     Airframe::Reflect(f);
     f("miniFoil", miniFoil)("controlState", controlState)("controlAngle", controlAngle);
     f("sinControlAngle", sinControlAngle)("maxDeflection", maxDeflection)("minDeflection", minDeflection);
-    f("effectiveSpeed", effectiveSpeed);
+    f("effectiveSpeed", effectiveSpeed).Range(0, 1e4);
 }
 
 void ControlSurface::Initialize(ObjectData* d, bool firstTime) {

@@ -6,7 +6,7 @@ namespace propwash {
 
 void Flap::Reflect(Fields& f) {
     Airframe::Reflect(f);
-    f("miniFoil", miniFoil)("extendedRipSpeed", extendedRipSpeed);
+    f("miniFoil", miniFoil)("extendedRipSpeed", extendedRipSpeed).Range(0, 1e4);
 }
 
 void Flap::Initialize(ObjectData* d, bool firstTime) {

@@ -23,7 +23,8 @@ namespace propwash {
 
 void Stabilizer::Reflect(Fields& f) {
     Airframe::Reflect(f);
-    f("airfoil", airfoil)("tr", tr)("angle", angle)("tipWidth", tipWidth)("left", left)("rudder", rudder);
+    f("airfoil", airfoil)("tr", tr)("angle", angle)("tipWidth", tipWidth).Range(0, 1e4)("left", left);
+    f("rudder", rudder);
     f("controlSurface", controlSurface)("csFractionSqrt", csFractionSqrt)("controlSpeed", controlSpeed);
     f("controlState", controlState);
 }

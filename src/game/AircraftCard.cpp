@@ -6,8 +6,8 @@
 namespace propwash {
 
 void Formation::Reflect(Fields& f) {
-    f("formationName", formationName)("aircraftPositions", aircraftPositions)("breakDirections", breakDirections)(
-        "minDistance", minDistance);
+    f("formationName", formationName)("aircraftPositions", aircraftPositions).Range(-1e4, 1e4);
+    f("breakDirections", breakDirections).Range(-1e4, 1e4)("minDistance", minDistance).Range(0, 1e4);
 }
 
 void AircraftCard::Reflect(Fields& f) {

@@ -53,8 +53,9 @@ std::optional<HeightGrid> HeightGrid::Parse(const std::vector<uint8_t>& bytes, s
     }
     uint32_t x = GetU32(bytes.data() + 8), z = GetU32(bytes.data() + 12);
     // Guard the multiplication: a corrupt header must not make us allocate gigabytes.
-    if (x == 0 || z == 0 || x > 1u << 15 || z > 1u << 15) {
-        error = "height grid size " + std::to_string(x) + " x " + std::to_string(z) + " is out of range";
+    if (x == 0 || z == 0 || x > uint32_t(maxLength) || z > uint32_t(maxLength)) {
+        error = "height grid size " + std::to_string(x) + " x " + std::to_string(z) + " is out of range (1 to " +
+                std::to_string(maxLength) + " points a side)";
         return std::nullopt;
     }
     std::size_t n = std::size_t(x) * z;

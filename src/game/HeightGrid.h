@@ -5,6 +5,8 @@
 //
 // On disk (content/maps/<name>.heights): "PWHG", format version, xLength, zLength
 // (each uint32, little-endian), then the codes row by row (int16, little-endian).
+// A grid has at most maxLength (4097) points a side: 4096 cells, 123 km at 30 m, more
+// than any map needs, and a 32 MiB file.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +16,8 @@
 namespace propwash {
 
 struct HeightGrid {
+    static constexpr int maxLength = 4097;  ///< most points along x or z
+
     int xLength = 0;             ///< rows (x)
     int zLength = 0;             ///< entries per row (z)
     std::vector<int16_t> codes;  ///< row-major: entry j of row i at i·zLength + j
@@ -28,7 +32,8 @@ struct HeightGrid {
     int16_t At(int i, int j) const { return codes[std::size_t(i) * std::size_t(zLength) + std::size_t(j)]; }
 
     std::vector<uint8_t> Serialize() const;
-    /// The grid in `bytes`, or nothing with `error` saying what is wrong.
+    /// The grid in `bytes`, or nothing with `error` saying what is wrong. The header's sizes
+    /// are checked against the cap and the length of `bytes` before anything is allocated.
     static std::optional<HeightGrid> Parse(const std::vector<uint8_t>& bytes, std::string& error);
 };
 

@@ -43,15 +43,17 @@ void OrvAircraft::Reflect(Fields& f) {
     OrvComplex::Reflect(f);
     f("card", card)("engines", engines)("gear", gear)("cannopy", cannopy)("flaps", flaps)("airBrakes", airBrakes)(
         "bombBay", bombBay)("bombSight", bombSight)("bombardierPath", bombardierPath)("fuelTanks", fuelTanks)(
-        "primaries", primaries)("secondaries", secondaries)("hardPoints", hardPoints)("hStab", hStab)("vStab", vStab)(
-        "emptyCOI", emptyCOI)("emptyCOG", emptyCOG)("wingSpan", wingSpan)("maxG", maxG)("maxSpeed", maxSpeed)(
-        "viewPoint", viewPoint)("cruiseSpeed", cruiseSpeed)("convergeance", convergeance)(
-        "bankTurnAngle", bankTurnAngle)("optiAlpha", optiAlpha)("bankAngleOffset", bankAngleOffset)(
-        "pidPitch", pidPitch)("pidRoll", pidRoll)("hasPilot", hasPilot)("squadronId", squadronId)(
-        "placeInSquad", placeInSquad)("pitchInput", pitchInput)("rollInput", rollInput)("yawInput", yawInput)(
-        "groundYawing", groundYawing)("throttle", throttle)("boost", boost)("flapsInput", flapsInput)(
-        "mixture", mixture)("brake", brake)("enginesOn", enginesOn)("primaryFire", primaryFire)(
-        "secondaryFire", secondaryFire)("gunnersFire", gunnersFire);
+        "primaries", primaries)("secondaries", secondaries)("hardPoints", hardPoints)("hStab", hStab)("vStab", vStab);
+    f("emptyCOI", emptyCOI).Range(0, 1e4)("emptyCOG", emptyCOG).Range(-1e4, 1e4)("wingSpan", wingSpan).Range(0, 1e3);
+    f("maxG", maxG).Range(0, 1e3)("maxSpeed", maxSpeed).Range(0, 1e4)("viewPoint", viewPoint).Range(-1e4, 1e4);
+    f("cruiseSpeed", cruiseSpeed)
+        .Range(0, 1e4)("convergeance", convergeance)
+        .Range(0, 1e5)("bankTurnAngle", bankTurnAngle)("optiAlpha", optiAlpha)("bankAngleOffset", bankAngleOffset)(
+            "pidPitch", pidPitch)("pidRoll", pidRoll)("hasPilot", hasPilot)("squadronId", squadronId)(
+            "placeInSquad", placeInSquad)("pitchInput", pitchInput)("rollInput", rollInput)("yawInput", yawInput)(
+            "groundYawing", groundYawing)("throttle", throttle)("boost", boost)("flapsInput", flapsInput)(
+            "mixture", mixture)("brake", brake)("enginesOn", enginesOn)("primaryFire", primaryFire)(
+            "secondaryFire", secondaryFire)("gunnersFire", gunnersFire);
 }
 
 void OrvAircraft::OnCreate() {

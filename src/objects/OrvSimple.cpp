@@ -12,9 +12,9 @@ namespace propwash {
 
 void OrvSimple::Reflect(Fields& f) {
     OrvObject::Reflect(f);
-    f("radius", radius)("tntHp", tntHp)("bulletAffected", bulletAffected)("bulletHp", bulletHp)(
-        "destroyAnim", destroyAnim)("lifeTime", lifeTime)("intactVersion", intactVersion)("destroyedVersion",
-                                                                                          destroyedVersion);
+    f("radius", radius).Range(0, 1e5)("tntHp", tntHp).Range(0, 1e9)("bulletAffected", bulletAffected);
+    f("bulletHp", bulletHp).Range(0, 1e9)("destroyAnim", destroyAnim)("lifeTime", lifeTime).Range(0, 1e7);
+    f("intactVersion", intactVersion)("destroyedVersion", destroyedVersion);
 }
 
 void OrvSimple::OnCreate() {

@@ -19,7 +19,8 @@ namespace propwash {
 
 void Part::Reflect(Fields& f) {
     f("burningEffect", burningEffect)("burningAudio", burningAudio)("burningRatios", burningRatios);
-    f("material", material)("emptyMass", emptyMass)("hp", hp)("structureDamage", structureDamage);
+    f("material", material)("emptyMass", emptyMass).Range(0, 1e6)("hp", hp).Range(0, 1e9);
+    f("structureDamage", structureDamage);
     f("ripped", ripped)("burning", burning);
 }
 

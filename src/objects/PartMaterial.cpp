@@ -5,8 +5,9 @@
 namespace propwash {
 
 void PartMaterial::Reflect(Fields& f) {
-    f("hp", hp)("hpPerSq", hpPerSq)("ignitable", ignitable)("burningChance", burningChance);
-    f("burningEffect", burningEffect)("armor", armor)("totalThickness", totalThickness);
+    f("hp", hp).Range(0, 1e9)("hpPerSq", hpPerSq).Range(0, 1e9)("ignitable", ignitable);
+    f("burningChance", burningChance).Range(0, 1);
+    f("burningEffect", burningEffect)("armor", armor).Range(0, 1e4)("totalThickness", totalThickness).Range(0, 1e4);
 }
 
 }  // namespace propwash

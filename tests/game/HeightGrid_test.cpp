@@ -4,6 +4,14 @@
 
 #include <cmath>
 
+#include "game/MapData.h"
+#include "game/RegisterGame.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "support/TempDir.h"
+
 namespace propwash {
 namespace {
 
@@ -73,6 +81,54 @@ TEST(HeightGrid, FileRoundTripAndDamage) {
         EXPECT_FALSE(HeightGrid::Parse(c.bytes, error)) << c.what;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
     }
+}
+
+/// A file of an xLength × zLength grid whose header and length agree.
+std::vector<uint8_t> ConsistentFile(int xLength, int zLength) {
+    HeightGrid g;
+    g.xLength = xLength;
+    g.zLength = zLength;
+    g.codes.assign(std::size_t(xLength) * std::size_t(zLength), 0);
+    return g.Serialize();
+}
+
+TEST(HeightGrid, SidesAreCappedEvenWhenTheFileIsConsistent) {
+    // An 8192 × 8192 grid took 11 s and 5 GB to load; no map needs more than 4097 a side.
+    std::string error;
+    EXPECT_TRUE(HeightGrid::Parse(ConsistentFile(HeightGrid::maxLength, 2), error)) << error;
+    EXPECT_TRUE(HeightGrid::Parse(ConsistentFile(1, HeightGrid::maxLength), error)) << error;
+    for (auto [x, z] : {std::pair{HeightGrid::maxLength + 1, 1}, std::pair{1, HeightGrid::maxLength + 1}}) {
+        error.clear();
+        EXPECT_FALSE(HeightGrid::Parse(ConsistentFile(x, z), error)) << x << " x " << z;
+        EXPECT_NE(error.find("is out of range (1 to 4097 points a side)"), std::string::npos) << error;
+    }
+    // A header asking for 8192 × 8192 is refused on its sizes alone, before its body counts.
+    auto header = ConsistentFile(1, 1);
+    header[8] = 0, header[9] = 0x20, header[12] = 0, header[13] = 0x20;
+    EXPECT_FALSE(HeightGrid::Parse(header, error));
+    EXPECT_NE(error.find("8192 x 8192 is out of range"), std::string::npos) << error;
+}
+
+TEST(HeightGrid, ABadGridIsReportedOnceWhenItsMapIsReadTwice) {
+    // A mission run reads its map's template to find the scene, then the scene includes
+    // the same template: the grid's fault is one error naming the grid's file.
+    RegisterPlatformComponents();
+    RegisterGameComponents();
+    LogCapture log;
+    Log::SetStderr(false);
+    test::TempDir dir;
+    dir.Write("maps/m.json", R"({"name": "Map", "components": [{"type": "MapData", "heightMap": "maps/m"}]})");
+    dir.Write("maps/m.heights", "PWHG");
+    dir.Write("scenes/m.json", R"({"objects": [{"template": "maps/m"}]})");
+    Assets assets(dir.path());
+    ASSERT_NE(assets.Template("maps/m"), nullptr);
+    Scene scene(SceneServices{&assets});
+    ASSERT_TRUE(assets.LoadScene(scene, "m"));
+    Log::SetStderr(true);
+    EXPECT_EQ(log.Count(LogLevel::Error, "content/maps/m.heights: not a height grid"), 1) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error, "content/maps/m.json: /components/0/heightMap: content/maps/m.heights"), 1)
+        << log.Dump();
+    EXPECT_TRUE(scene.Find("Map")->Get<MapData>()->heightMap.grid.empty());
 }
 
 }  // namespace

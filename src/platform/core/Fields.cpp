@@ -1,9 +1,13 @@
 #include "platform/core/Fields.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/assets/DataAsset.h"
 #include "platform/core/Log.h"
+#include "platform/core/Text.h"
 
 namespace propwash {
 namespace {
@@ -18,6 +22,27 @@ void AppendPointerToken(std::string& pointer, std::string_view token) {
         else
             pointer += ch;
     }
+}
+
+/// A number as a modder would write it: whole numbers in full, others in the shortest
+/// form that reads back the same; "inf" or "nan".
+std::string NumberText(double x) {
+    if (std::isfinite(x) && std::fabs(x) < 1e15 && x == std::nearbyint(x)) return std::to_string((long long)x);
+    char buf[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+        if (!std::isfinite(x) || std::strtod(buf, nullptr) == x) break;
+    }
+    return buf;
+}
+
+/// ", expected a number from 0 to 1000000"; "" without bounds.
+std::string RangeText(const LoadContext::NumberRange& r) {
+    bool hasLo = std::isfinite(r.lo), hasHi = std::isfinite(r.hi);
+    if (hasLo && hasHi) return Cat(" from ", NumberText(r.lo), " to ", NumberText(r.hi));
+    if (hasLo) return Cat(" of at least ", NumberText(r.lo));
+    if (hasHi) return Cat(" of at most ", NumberText(r.hi));
+    return "";
 }
 
 }  // namespace
@@ -46,6 +71,11 @@ LoadContext::Scope LoadContext::Enter(std::size_t index) {
     return {*this, len};
 }
 
+Fields& Fields::Range(double lo, double hi) {
+    if (!entries_.empty()) entries_.back().range = {lo, hi};
+    return *this;
+}
+
 bool Fields::LoadInto(const Json& j, LoadContext& ctx, std::initializer_list<std::string_view> ignore) {
     if (!j.is_object()) {
         ctx.Error(std::string("expected an object, found ") + detail::JsonTypeName(j));
@@ -56,6 +86,7 @@ bool Fields::LoadInto(const Json& j, LoadContext& ctx, std::initializer_list<std
         auto it = j.find(e.name);
         if (it == j.end()) continue;
         auto scope = ctx.Enter(e.name);
+        auto range = ctx.WithRange(e.range);
         e.ops->read(e.field, *it, ctx);
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -116,18 +147,65 @@ bool ExpectNumber(const Json& j, LoadContext& ctx) {
     return false;
 }
 
+bool ReadNumber(const Json& j, LoadContext& ctx, NumberType type, double& out) {
+    if (!ExpectNumber(j, ctx)) return false;
+    const double x = j.get<double>();
+    const LoadContext::NumberRange& r = ctx.range();
+    const double largest =
+        type == NumberType::Float ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
+    if (!std::isfinite(x)) {
+        ctx.Error(Cat("found ", NumberText(x), ", expected a finite number", RangeText(r)));
+        return false;
+    }
+    if (!(x >= r.lo && x <= r.hi)) {
+        ctx.Error(Cat("found ", NumberText(x), ", expected a number", RangeText(r)));
+        return false;
+    }
+    if (std::fabs(x) > largest) {
+        char floatMax[16];  // the float's own shortest form, 3.4028235e+38
+        std::snprintf(floatMax, sizeof floatMax, "%.8g", double(std::numeric_limits<float>::max()));
+        ctx.Error(
+            Cat("found ", NumberText(x), ", expected a number that fits a float (at most ", floatMax, " in size)"));
+        return false;
+    }
+    out = x;
+    return true;
+}
+
+bool ReadWholeNumber(const Json& j, LoadContext& ctx, long long least, unsigned long long largest, long long& out) {
+    if (!j.is_number_integer()) {
+        ctx.Error(std::string("expected a whole number, found ") + JsonTypeName(j));
+        return false;
+    }
+    largest = std::min(largest, static_cast<unsigned long long>(std::numeric_limits<long long>::max()));
+    const LoadContext::NumberRange& r = ctx.range();
+    long double lo = std::max(static_cast<long double>(least), static_cast<long double>(r.lo));
+    long double hi = std::min(static_cast<long double>(largest), static_cast<long double>(r.hi));
+    const bool isUnsigned = j.is_number_unsigned();
+    const unsigned long long u = isUnsigned ? j.get<unsigned long long>() : 0;
+    const long long x = isUnsigned ? 0 : j.get<long long>();
+    const long double value = isUnsigned ? static_cast<long double>(u) : static_cast<long double>(x);
+    if ((isUnsigned && u > largest) || value < lo || value > hi) {
+        std::string found = isUnsigned ? std::to_string(u) : std::to_string(x);
+        ctx.Error(Cat("found ", found, ", expected a whole number",
+                      RangeText({static_cast<double>(lo), static_cast<double>(hi)})));
+        return false;
+    }
+    out = isUnsigned ? static_cast<long long>(u) : x;
+    return true;
+}
+
 bool ReadVecComponents(const Json& j, LoadContext& ctx, float* out, int n) {
     if (!j.is_array() || int(j.size()) != n) {
         ctx.Error("expected an array of " + std::to_string(n) + " numbers, found " + JsonTypeName(j));
         return false;
     }
-    for (int i = 0; i < n; ++i)
-        if (!j[i].is_number()) {
-            auto scope = ctx.Enter(std::size_t(i));
-            ctx.Error(std::string("expected a number, found ") + JsonTypeName(j[i]));
-            return false;
-        }
-    for (int i = 0; i < n; ++i) out[i] = j[i].get<float>();
+    double c[4];
+    for (int i = 0; i < n; ++i) {
+        auto scope = ctx.Enter(std::size_t(i));
+        if (!ReadNumber(j[i], ctx, NumberType::Float, c[i])) return false;
+    }
+    for (int i = 0; i < n; ++i) out[i] = float(c[i]);
     return true;
 }
 
@@ -152,6 +230,7 @@ bool FieldTraits<Curve>::Read(Curve& v, const Json& j, LoadContext& ctx) {
         ctx.Error("expected a curve {\"keys\": [[time, value, inTangent, outTangent], ...]}");
         return false;
     }
+    const LoadContext::NumberRange valueRange = ctx.range();
     auto keysScope = ctx.Enter("keys");
     const Json& keys = j["keys"];
     std::vector<Curve::Key> out;
@@ -164,12 +243,14 @@ bool FieldTraits<Curve>::Read(Curve& v, const Json& j, LoadContext& ctx) {
             ctx.Error("expected a key [time, value] or [time, value, inTangent, outTangent]");
             return false;
         }
-        Curve::Key key{k[0].get<float>(), k[1].get<float>(), 0, 0};
-        if (k.size() == 4) {
-            key.inTangent = k[2].get<float>();
-            key.outTangent = k[3].get<float>();
+        // The field's range bounds the values; times and tangents need only be finite floats.
+        double c[4] = {0, 0, 0, 0};
+        for (std::size_t n = 0; n < k.size(); ++n) {
+            auto component = ctx.Enter(n);
+            auto range = ctx.WithRange(n == 1 ? valueRange : LoadContext::NumberRange{});
+            if (!detail::ReadNumber(k[n], ctx, detail::NumberType::Float, c[n])) return false;
         }
-        out.push_back(key);
+        out.push_back({float(c[0]), float(c[1]), float(c[2]), float(c[3])});
     }
     v = Curve(std::move(out));
     return true;

@@ -8,6 +8,16 @@
 // integers), Vec2, Vec3, Quat (Euler degrees in JSON), Curve, Ref<T> (a path in
 // the template), const T* for data assets (a content path), std::vector and
 // std::array of these, and plain structs that have a Reflect(Fields&) member.
+//
+// Every number read must be finite and fit the field's type. A field may also state
+// the range its numbers must lie in, right after it in the same list:
+//
+//   f("mass", mass).Range(0, 1e6)("offset", offset).Range(-1e4, 1e4);
+//
+// The range holds for every number the field carries: each component of a vector or
+// rotation, each element of a list, each value of a curve (not its times or tangents).
+// A number that breaks either rule is an error naming the file, the pointer, the value
+// found and what was expected, and the field keeps its default.
 
 #include <array>
 #include <cstdint>
@@ -44,6 +54,24 @@ public:
     void Warning(std::string_view message);
     int errors() const { return errors_; }
 
+    /// The bounds every number read now must lie within (inclusive).
+    struct NumberRange {
+        double lo = -std::numeric_limits<double>::infinity();
+        double hi = std::numeric_limits<double>::infinity();
+    };
+    const NumberRange& range() const { return range_; }
+    /// Sets the range for the lifetime of the returned guard.
+    struct RangeScope {
+        LoadContext& ctx;
+        NumberRange saved;
+        ~RangeScope() { ctx.range_ = saved; }
+    };
+    [[nodiscard]] RangeScope WithRange(NumberRange r) {
+        RangeScope s{*this, range_};
+        range_ = r;
+        return s;
+    }
+
     /// Descends into a key or index for the lifetime of the returned guard.
     struct Scope {
         LoadContext& ctx;
@@ -69,6 +97,7 @@ private:
     std::string pointer_;
     Assets* assets_;
     int errors_ = 0;
+    NumberRange range_;
     std::vector<PendingRef> pendingRefs_;
 };
 
@@ -111,13 +140,16 @@ public:
         const char* name;
         void* field;
         const FieldOps* ops;
+        LoadContext::NumberRange range;  ///< bounds of every number of the field
     };
 
     template <class T>
     Fields& operator()(const char* name, T& field) {
-        entries_.push_back({name, &field, &kFieldOps<T>});
+        entries_.push_back({name, &field, &kFieldOps<T>, {}});
         return *this;
     }
+    /// Bounds (inclusive) the numbers of the field listed just before.
+    Fields& Range(double lo, double hi);
     const std::vector<Entry>& entries() const { return entries_; }
 
     /// Reads every listed field present in the JSON object; warns about keys no
@@ -160,6 +192,13 @@ const DataAsset* LoadAssetErased(Assets& assets, const std::string& path, LoadCo
 namespace detail {
 const char* JsonTypeName(const Json& j);
 bool ExpectNumber(const Json& j, LoadContext& ctx);
+enum class NumberType { Float, Double };
+/// A JSON number that is finite, fits `type` and lies within the context's range;
+/// otherwise false, logged with the value found and what was expected.
+bool ReadNumber(const Json& j, LoadContext& ctx, NumberType type, double& out);
+/// A JSON whole number from `least` to `largest` (the field type's limits) and within
+/// the context's range; otherwise false, logged like ReadNumber.
+bool ReadWholeNumber(const Json& j, LoadContext& ctx, long long least, unsigned long long largest, long long& out);
 bool ReadVecComponents(const Json& j, LoadContext& ctx, float* out, int n);
 void ResolveAsset(const void*& out, const std::string& path, LoadContext& ctx,
                   const DataAsset* (*load)(Assets&, const std::string&, LoadContext&));
@@ -187,17 +226,10 @@ struct FieldTraits<bool> : SimpleCopy<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : SimpleCopy<T> {
     static bool Read(T& v, const Json& j, LoadContext& ctx) {
-        if (!j.is_number_integer()) {
-            ctx.Error(std::string("expected a whole number, found ") + detail::JsonTypeName(j));
+        long long x = 0;
+        if (!detail::ReadWholeNumber(j, ctx, static_cast<long long>(std::numeric_limits<T>::min()),
+                                     static_cast<unsigned long long>(std::numeric_limits<T>::max()), x))
             return false;
-        }
-        auto x = j.get<long long>();
-        if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            (x > 0 &&
-             static_cast<unsigned long long>(x) > static_cast<unsigned long long>(std::numeric_limits<T>::max()))) {
-            ctx.Error("number out of range");
-            return false;
-        }
         v = static_cast<T>(x);
         return true;
     }
@@ -218,8 +250,10 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> : SimpleCopy<T> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> : SimpleCopy<T> {
     static bool Read(T& v, const Json& j, LoadContext& ctx) {
-        if (!detail::ExpectNumber(j, ctx)) return false;
-        v = j.get<T>();
+        double x = 0;
+        constexpr auto type = sizeof(T) <= sizeof(float) ? detail::NumberType::Float : detail::NumberType::Double;
+        if (!detail::ReadNumber(j, ctx, type, x)) return false;
+        v = static_cast<T>(x);
         return true;
     }
     static void Write(const T& v, Json& out) { out = v; }
@@ -301,7 +335,9 @@ struct FieldTraits<std::vector<T>> {
             auto scope = ctx.Enter(i);
             ok &= FieldTraits<T>::Read(out[i], j[i], ctx);
         }
-        v = std::move(out);
+        // One bad element keeps the whole list's default: a list with a hole in it (a
+        // formation place at zero, say) does more harm than the authored default.
+        if (ok) v = std::move(out);
         return ok;
     }
     static void Write(const std::vector<T>& v, Json& out) {
@@ -325,11 +361,13 @@ struct FieldTraits<std::array<T, N>> {
             ctx.Error("expected an array of " + std::to_string(N) + " elements");
             return false;
         }
+        std::array<T, N> out = v;
         bool ok = true;
         for (std::size_t i = 0; i < N; ++i) {
             auto scope = ctx.Enter(i);
-            ok &= FieldTraits<T>::Read(v[i], j[i], ctx);
+            ok &= FieldTraits<T>::Read(out[i], j[i], ctx);
         }
+        if (ok) v = std::move(out);
         return ok;
     }
     static void Write(const std::array<T, N>& v, Json& out) {

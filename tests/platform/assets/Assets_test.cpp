@@ -210,6 +210,99 @@ TEST_F(AssetsTest, BadFilesAreReportedAndTheRestCarriesOn) {
     EXPECT_FALSE(assets.LoadScene(scene, "absent"));
 }
 
+/// A preset whose numbers state their ranges, as the content types do.
+class RangedPreset final : public DataAsset {
+public:
+    void Reflect(Fields& f) override {
+        f("mass", mass).Range(0, 1e6)("precise", precise)("count", count).Range(1, 8)("small", small);
+        f("offset", offset).Range(-1e4, 1e4)("places", places).Range(-1e4, 1e4)("turn", turn);
+        f("power", power).Range(0, 1e7)("blades", blades);
+    }
+    float mass = 50;  ///< kg
+    double precise = 2;
+    int count = 4;
+    int16_t small = 3;
+    Vec3 offset{1, 2, 3};  ///< m
+    std::vector<Vec3> places{{0, 0, 0}, {5, 0, -5}};
+    Quat turn;
+    Curve power;  ///< W by rpm
+    std::vector<Blade> blades{Blade{}};
+};
+
+TEST_F(AssetsTest, NumbersMustBeFiniteFitTheirTypeAndKeepTheirRange) {
+    // Each bad value is refused with the file, the pointer, the value and what was expected,
+    // and the field keeps its default.
+    struct Case {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"("mass": -1e308)", "content/presets/bad.json: /mass: found -1e+308, expected a number from 0 to 1000000"},
+        {R"("mass": 1e39)", "/mass: found 1e+39, expected a number from 0 to 1000000"},
+        {R"("mass": -5)", "/mass: found -5, expected a number from 0 to 1000000"},
+        {R"("mass": 2000000)", "/mass: found 2000000, expected a number from 0 to 1000000"},
+        {R"("precise": 1e308)", ""},  // fits a double
+        {R"("count": 9)", "/count: found 9, expected a whole number from 1 to 8"},
+        {R"("count": 18446744073709551615)", "/count: found 18446744073709551615, expected a whole number from 1 to 8"},
+        {R"("small": 40000)", "/small: found 40000, expected a whole number from -32768 to 32767"},
+        {R"("offset": [0, -1e308, 0])", "/offset/1: found -1e+308, expected a number from -10000 to 10000"},
+        {R"("offset": [0, 0, 20000])", "/offset/2: found 20000, expected a number from -10000 to 10000"},
+        {R"("places": [[0, 0, 0], [-1e308, 0, 0]])", "/places/1/0: found -1e+308, expected a number from"},
+        {R"("turn": [0, 1e300, 0])",
+         "/turn/1: found 1e+300, expected a number that fits a float (at most 3.4028235e+38 in size)"},
+        {R"("power": {"keys": [[0, 1], [3000, -1]]})", "/power/keys/1/1: found -1, expected a number from 0"},
+        {R"("power": {"keys": [[1e39, 1]]})", "/power/keys/0/0: found 1e+39, expected a number that fits a float"},
+        {R"("blades": [{"chord": 1e39}])", "/blades/0/chord: found 1e+39, expected a number that fits a float"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        dir.Write("presets/bad.json", std::string("{") + c.json + "}");
+        Assets assets(dir.path());
+        const RangedPreset* p = assets.Get<RangedPreset>("presets/bad");
+        ASSERT_NE(p, nullptr) << c.json << "\n" << log.Dump();
+        EXPECT_EQ(log.Count(LogLevel::Error), *c.message ? 1 : 0) << c.json << "\n" << log.Dump();
+        EXPECT_EQ(log.Count(LogLevel::Error, c.message), *c.message ? 1 : 0) << c.json << "\n" << log.Dump();
+        const RangedPreset defaults;
+        EXPECT_EQ(p->mass, defaults.mass) << c.json;
+        EXPECT_EQ(p->count, defaults.count) << c.json;
+        EXPECT_EQ(p->small, defaults.small) << c.json;
+        EXPECT_EQ(p->offset, defaults.offset) << c.json;
+        EXPECT_EQ(p->places, defaults.places) << c.json << ": a list with a bad element keeps its default whole";
+        EXPECT_TRUE(p->turn.IsFinite()) << c.json;
+        EXPECT_TRUE(p->power.empty()) << c.json;
+        ASSERT_EQ(p->blades.size(), 1u) << c.json;
+        EXPECT_EQ(p->blades[0].chord, Blade{}.chord) << c.json;
+    }
+    // Values at the ends of a range, and a range's bounds for the whole numbers, are accepted.
+    log.Clear();
+    dir.Write("presets/edge.json", R"({"mass": 1e6, "count": 8, "offset": [-1e4, 0, 1e4], "precise": 1e308,
+        "power": {"keys": [[0, 0], [3000, 1e6]]}})");
+    Assets assets(dir.path());
+    const RangedPreset* p = assets.Get<RangedPreset>("presets/edge");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
+    EXPECT_EQ(p->mass, 1e6f);
+    EXPECT_EQ(p->count, 8);
+    EXPECT_EQ(p->offset, (Vec3{-1e4f, 0, 1e4f}));
+    EXPECT_EQ(p->precise, 1e308);
+    EXPECT_FLOAT_EQ(p->power.Evaluate(3000), 1e6f);
+}
+
+TEST_F(AssetsTest, NonFiniteNumbersInJsonBuiltByAProgramAreRefused) {
+    // Parsed text cannot hold an infinity or NaN, but JSON built by a program can.
+    for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()}) {
+        log.Clear();
+        RangedPreset p;
+        LoadContext ctx("generated", nullptr);
+        EXPECT_FALSE(Fields::Load(p, Json{{"precise", bad}, {"offset", {0, bad, 0}}}, ctx));
+        EXPECT_EQ(ctx.errors(), 2);
+        EXPECT_EQ(log.Count(LogLevel::Error, "generated: /precise: found "), 1) << log.Dump();
+        EXPECT_EQ(log.Count(LogLevel::Error, "generated: /offset/1: found "), 1) << log.Dump();
+        EXPECT_EQ(p.precise, 2);
+        EXPECT_EQ(p.offset, (Vec3{1, 2, 3}));
+    }
+}
+
 TEST_F(AssetsTest, SceneReferencesMayCrossRoots) {
     dir.Write("scenes/linked.json", R"({"objects": [
         {"name": "A", "components": [{"type": "Engine", "prop": "/B/Hub"}]},

@@ -178,6 +178,12 @@ TEST_F(MissionRender, WindowKeysSwitchFullscreenAndClose) {
     press(SDL_SCANCODE_F11);
     ASSERT_TRUE(game->Frame(1.0 / 60));
     EXPECT_TRUE(game->window().fullscreen());
+    // The X server answers a fullscreen switch with focus events of its own, a little later;
+    // a focus loss lets go of every held key, so let them arrive before Alt is held down.
+    for (int i = 0; i < 5; ++i) {
+        SDL_Delay(20);
+        ASSERT_TRUE(game->Frame(1.0 / 60));
+    }
     // Alt+Enter: the Alt key is held down through the frame in which Enter comes.
     SDL_Event alt{};
     alt.type = SDL_KEYDOWN;

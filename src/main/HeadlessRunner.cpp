@@ -28,6 +28,9 @@ namespace {
 
 Json Vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
+/// Longer lists (a terrain's heights, a mesh's vertices) are reported by their length only.
+constexpr std::size_t kMaxReportedElements = 1024;
+
 Json ObjectReport(GameObject& o) {
     Json j;
     j["name"] = o.name();
@@ -44,7 +47,7 @@ Json ObjectReport(GameObject& o) {
     }
     Json comps = Json::array();
     for (auto& c : o.components()) {
-        Json cj = Fields::Dump(*c);
+        Json cj = Fields::Dump(*c, kMaxReportedElements);
         cj["type"] = std::string(c->TypeName());
         comps.push_back(std::move(cj));
     }

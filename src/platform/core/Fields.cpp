@@ -101,9 +101,13 @@ bool Fields::LoadInto(const Json& j, LoadContext& ctx, std::initializer_list<std
     return ctx.errors() == before;
 }
 
-Json Fields::DumpAll() const {
+Json Fields::DumpAll(std::size_t maxElements) const {
     Json out = Json::object();
     for (auto& e : entries_) {
+        if (std::size_t n = e.ops->elements(e.field); n > maxElements) {
+            out[e.name] = Json{{"elements", n}};
+            continue;
+        }
         Json v;
         e.ops->write(e.field, v);
         out[e.name] = std::move(v);

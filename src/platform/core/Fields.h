@@ -123,6 +123,8 @@ struct FieldOps {
     bool (*read)(void* field, const Json& j, LoadContext& ctx);
     void (*write)(const void* field, Json& out);
     void (*copy)(void* dst, const void* src, const CloneMap& map);
+    /// Elements of a list field (0 for any other), so that a dump can summarise a huge one.
+    std::size_t (*elements)(const void* field);
 };
 
 template <class T>
@@ -131,6 +133,12 @@ inline constexpr FieldOps kFieldOps = {
     [](const void* f, Json& out) { FieldTraits<T>::Write(*static_cast<const T*>(f), out); },
     [](void* d, const void* s, const CloneMap& m) {
         FieldTraits<T>::Copy(*static_cast<T*>(d), *static_cast<const T*>(s), m);
+    },
+    [](const void* f) -> std::size_t {
+        if constexpr (!std::is_same_v<T, std::string> && requires(const T& t) { t.size(); })
+            return static_cast<const T*>(f)->size();
+        else
+            return 0;
     },
 };
 
@@ -160,11 +168,13 @@ public:
         target.Reflect(f);
         return f.LoadInto(j, ctx, ignore);
     }
+    /// The fields as JSON. A list longer than `maxElements` is written as {"elements": n}
+    /// (a terrain's heights have no place in a report).
     template <class R>
-    static Json Dump(R& target) {
+    static Json Dump(R& target, std::size_t maxElements = SIZE_MAX) {
         Fields f;
         target.Reflect(f);
-        return f.DumpAll();
+        return f.DumpAll(maxElements);
     }
     /// Copies every field of `src` into `dst` (the same type), remapping references.
     template <class R>
@@ -176,7 +186,7 @@ public:
     }
 
     bool LoadInto(const Json& j, LoadContext& ctx, std::initializer_list<std::string_view> ignore = {});
-    Json DumpAll() const;
+    Json DumpAll(std::size_t maxElements = SIZE_MAX) const;
     void CopyFrom(const Fields& src, const CloneMap& map);
 
 private:

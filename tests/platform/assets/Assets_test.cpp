@@ -303,6 +303,17 @@ TEST_F(AssetsTest, NonFiniteNumbersInJsonBuiltByAProgramAreRefused) {
     }
 }
 
+TEST_F(AssetsTest, ADumpWritesAHugeListByItsLengthOnly) {
+    TestPreset p;
+    p.name = std::string(5000, 'x');
+    p.blades.resize(3);
+    Json small = Fields::Dump(p, 2);
+    EXPECT_EQ(small["blades"], (Json{{"elements", 3}}));
+    EXPECT_EQ(small["name"], p.name) << "a long text is not a list";
+    EXPECT_EQ(small["power"], 100);
+    EXPECT_EQ(Fields::Dump(p)["blades"].size(), 3u);
+}
+
 TEST_F(AssetsTest, SceneReferencesMayCrossRoots) {
     dir.Write("scenes/linked.json", R"({"objects": [
         {"name": "A", "components": [{"type": "Engine", "prop": "/B/Hub"}]},

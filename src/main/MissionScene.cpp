@@ -1,27 +1,31 @@
 #include "main/MissionScene.h"
 
 #include "game/AircraftCard.h"
-#include "game/MapData.h"
 #include "main/MissionFile.h"
 #include "platform/assets/Assets.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 
 namespace propwash {
 namespace {
 
-/// The first GameManager component described in a scene's objects, or nullptr.
-const Json* FindGameManager(const Json& objects, int depth = 0) {
-    if (!objects.is_array() || depth > 64) return nullptr;
-    for (const Json& o : objects) {
-        if (!o.is_object()) continue;
-        if (auto c = o.find("components"); c != o.end() && c->is_array())
-            for (const Json& comp : *c)
-                if (comp.is_object() && comp.value("type", Json()) == "GameManager") return &comp;
-        if (auto ch = o.find("children"); ch != o.end())
-            if (const Json* found = FindGameManager(*ch, depth + 1)) return found;
-    }
+/// The first component of `type` described in an object or its children, or nullptr.
+/// Read from the description alone, so that nothing is built to find it.
+const Json* FindComponent(const Json& object, std::string_view type, int depth = 0) {
+    if (!object.is_object() || depth > 64) return nullptr;
+    if (auto c = object.find("components"); c != object.end() && c->is_array())
+        for (const Json& comp : *c)
+            if (comp.is_object() && comp.value("type", Json()) == type) return &comp;
+    if (auto ch = object.find("children"); ch != object.end() && ch->is_array())
+        for (const Json& child : *ch)
+            if (const Json* found = FindComponent(child, type, depth + 1)) return found;
+    return nullptr;
+}
+
+const Json* FindGameManager(const Json& objects) {
+    if (!objects.is_array()) return nullptr;
+    for (const Json& o : objects)
+        if (const Json* found = FindComponent(o, "GameManager")) return found;
     return nullptr;
 }
 
@@ -78,16 +82,25 @@ bool CheckAgainstScene(const MissionFile& mission, const std::string& file, cons
 
 std::string PrepareMissionScene(const MissionFile& mission, const std::string& file, Settings& settings,
                                 Assets& assets) {
-    GameObject* map = assets.Template(mission.map);
-    MapData* data = map ? map->GetInChildren<MapData>(true) : nullptr;
+    // The map's description names its scene; the scene builds the map itself, so building
+    // it here too would load its height grid twice.
+    auto description = assets.ReadJson(mission.map);
+    const Json* data = description ? FindComponent(*description, "MapData") : nullptr;
     if (!data) {
         Log::Error(Cat(file, ": /map: \"", mission.map, "\" is not a map (no MapData)"));
         return {};
     }
+    auto scene = data->find("assignedScene");
+    if (scene == data->end() || !scene->is_string() || scene->get<std::string>().empty()) {
+        Log::Error(Cat(file, ": /map: \"", mission.map, "\" names no scene (", Assets::DisplayFile(mission.map),
+                       ": MapData has no assignedScene)"));
+        return {};
+    }
+    const std::string sceneName = scene->get<std::string>();
     // Only a mission that can be flown leaves its keys in the settings.
-    if (!CheckAgainstScene(mission, file, data->assignedScene, assets)) return {};
+    if (!CheckAgainstScene(mission, file, sceneName, assets)) return {};
     mission.WriteKeys(settings);
-    return data->assignedScene;
+    return sceneName;
 }
 
 }  // namespace propwash

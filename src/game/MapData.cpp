@@ -1,23 +1,10 @@
 #include "game/MapData.h"
 
 #include <algorithm>
-#include <set>
 
 #include "platform/assets/Assets.h"
 
 namespace propwash {
-namespace {
-
-/// True the first time this content folder's grid fails with this error. A mission run
-/// reads its map twice (once to find the map's scene, once in the scene), and a bad grid
-/// should be reported once, not once per read.
-bool FirstReport(const std::string& root, const std::string& file, const std::string& error) {
-    static std::set<std::string> reported;
-    return reported.insert(root + '\n' + file + '\n' + error).second;
-}
-
-}  // namespace
-
 bool FieldTraits<HeightMapField>::Read(HeightMapField& v, const Json& j, LoadContext& ctx) {
     if (!j.is_string()) {
         ctx.Error(std::string("expected the path of a height grid, found ") + detail::JsonTypeName(j));
@@ -37,7 +24,7 @@ bool FieldTraits<HeightMapField>::Read(HeightMapField& v, const Json& j, LoadCon
     auto grid = HeightGrid::Parse(*bytes, error);
     if (!grid) {
         const std::string file = "content/" + path + ".heights";
-        if (FirstReport(ctx.assets()->root(), file, error)) ctx.Error(file + ": " + error);
+        ctx.Error(file + ": " + error);
         return false;
     }
     v.path = path;

@@ -109,27 +109,5 @@ TEST(HeightGrid, SidesAreCappedEvenWhenTheFileIsConsistent) {
     EXPECT_NE(error.find("8192 x 8192 is out of range"), std::string::npos) << error;
 }
 
-TEST(HeightGrid, ABadGridIsReportedOnceWhenItsMapIsReadTwice) {
-    // A mission run reads its map's template to find the scene, then the scene includes
-    // the same template: the grid's fault is one error naming the grid's file.
-    RegisterPlatformComponents();
-    RegisterGameComponents();
-    LogCapture log;
-    Log::SetStderr(false);
-    test::TempDir dir;
-    dir.Write("maps/m.json", R"({"name": "Map", "components": [{"type": "MapData", "heightMap": "maps/m"}]})");
-    dir.Write("maps/m.heights", "PWHG");
-    dir.Write("scenes/m.json", R"({"objects": [{"template": "maps/m"}]})");
-    Assets assets(dir.path());
-    ASSERT_NE(assets.Template("maps/m"), nullptr);
-    Scene scene(SceneServices{&assets});
-    ASSERT_TRUE(assets.LoadScene(scene, "m"));
-    Log::SetStderr(true);
-    EXPECT_EQ(log.Count(LogLevel::Error, "content/maps/m.heights: not a height grid"), 1) << log.Dump();
-    EXPECT_EQ(log.Count(LogLevel::Error, "content/maps/m.json: /components/0/heightMap: content/maps/m.heights"), 1)
-        << log.Dump();
-    EXPECT_TRUE(scene.Find("Map")->Get<MapData>()->heightMap.grid.empty());
-}
-
 }  // namespace
 }  // namespace propwash

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "main/GameTypes.h"
+#include "main/MissionScene.h"
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/settings/Settings.h"
+#include "support/TempDir.h"
 
 namespace propwash {
 namespace {
@@ -146,6 +151,24 @@ TEST_F(MissionFileTest, DeepNestingAndBrokenTextAreRefusedNamingTheFile) {
         EXPECT_FALSE(MissionFile::Parse(text, kFile));
         EXPECT_TRUE(log.Contains("content/missions/x.json: the mission file is not valid JSON")) << log.Dump();
     }
+}
+
+TEST_F(MissionFileTest, AMissionBuildsItsMapOnceSoABadGridIsOneError) {
+    // The scene builds the map; finding the map's scene must not build it a second time.
+    RegisterGameTypes();
+    test::TempDir dir;
+    dir.Write("maps/m.json", R"({"name": "Map", "components": [
+        {"type": "MapData", "heightMap": "maps/m", "assignedScene": "m"}]})");
+    dir.Write("maps/m.heights", "PWHG");
+    dir.Write("scenes/m.json", R"({"objects": [{"template": "maps/m"}]})");
+    Assets assets(dir.path());
+    auto mission = MissionFile::Parse(R"({"map": "maps/m", "keys": {}})", kFile);
+    ASSERT_TRUE(mission) << log.Dump();
+    Settings settings;
+    ASSERT_EQ(PrepareMissionScene(*mission, kFile, settings, assets), "m") << log.Dump();
+    Scene scene(SceneServices{&assets}, "m");
+    ASSERT_TRUE(assets.LoadScene(scene, "m"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "content/maps/m.heights: not a height grid"), 1) << log.Dump();
 }
 
 }  // namespace

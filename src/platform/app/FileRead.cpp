@@ -12,15 +12,6 @@
 namespace propwash {
 namespace {
 
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
 FileReadResult Fail(FileReadError error, std::string why) {
     FileReadResult r;
     r.error = error;
@@ -29,6 +20,16 @@ FileReadResult Fail(FileReadError error, std::string why) {
 }
 
 }  // namespace
+
+const char* FileKindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a regular file";
+}
 
 FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
@@ -46,7 +47,7 @@ FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Fail(FileReadError::NotRegular, Cat("not a regular file (", KindOf(st.st_mode), ")"));
+        return Fail(FileReadError::NotRegular, Cat("not a regular file (", FileKindOf(st.st_mode), ")"));
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         ::close(fd);

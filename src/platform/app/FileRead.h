@@ -3,6 +3,8 @@
 // up to a size stated for their kind, so that a link to an endless device, a FIFO or a
 // huge file stops with an error naming it instead of hanging or exhausting memory.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -26,6 +28,9 @@ struct FileReadResult {
     FileReadError error = FileReadError::None;
     std::string why;  ///< what is wrong, without the path: "not a regular file (a FIFO)"
 };
+
+/// What a file of `mode` (from stat) is, for messages: "a FIFO", "a folder", "a symbolic link"...
+const char* FileKindOf(mode_t mode);
 
 /// Reads the whole of `path` if it is a regular file (a link to one is followed) of at
 /// most `maxBytes`. Opening never blocks, so a FIFO is refused rather than waited on.

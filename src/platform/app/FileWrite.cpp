@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/app/FileRead.h"
 #include "platform/core/Text.h"
 
 namespace propwash {
@@ -31,16 +32,6 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISLNK(mode)) return "a symbolic link";
-    return "not a regular file";
 }
 
 /// kTempSuffixLength letters and digits no other process can predict.
@@ -117,7 +108,7 @@ Target Inspect(const std::string& path, std::string& error) {
         return Target::Refused;
     }
     if (S_ISREG(st.st_mode)) return Target::Regular;
-    error = Cat("cannot write ", path, ": it is ", KindOf(st.st_mode),
+    error = Cat("cannot write ", path, ": it is ", FileKindOf(st.st_mode),
                 ", and outputs only replace a regular file or go to a new path");
     return Target::Refused;
 }

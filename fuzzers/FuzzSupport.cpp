@@ -65,10 +65,12 @@ void HeadlessWorld::Frame(Scene& scene) {
 }
 
 Assets& SharedAssets() {
-    static std::unique_ptr<Assets> assets = [] {
+    // Never destroyed: its templates are objects, and the registry of objects may be gone
+    // before it at exit. Still reachable through this pointer, so not a leak.
+    static Assets* assets = [] {
         if (!std::getenv("PROPWASH_FUZZ_LOG")) Log::SetLevel(LogLevel::Off);
         RegisterGameTypes();
-        return std::make_unique<Assets>(FindContentRoot(""));
+        return new Assets(FindContentRoot(""));
     }();
     return *assets;
 }

@@ -3,7 +3,7 @@
 // hidden files such as .gitkeep are skipped), so that the saved crashes and the seeds run as an ordinary test under any
 // compiler.
 //
-//   fuzz_mission fuzz/regressions/mission content/missions
+//   fuzz_mission fuzzers/regressions/mission content/missions
 
 #include <algorithm>
 #include <cstddef>

@@ -30,28 +30,28 @@ report() {
   bad=1
 }
 
-for f in "${files[@]}"; do
-  [[ -f "$f" ]] || continue
-  while IFS= read -r hit; do
-    line=${hit%%:*} text=${hit#*:}
-    # The included path, with any leading ../ removed.
-    inc=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*)[">].*/\1/' <<<"$text")
-    while [[ "$inc" == ../* ]]; do inc=${inc#../}; done
-    top=${inc%%/*}
-    case "$f" in
-      src/platform/*)
-        [[ "$top" =~ ^($game)$ ]] && report "$f:$line" "the platform includes $top/ ($text)" ;;
-      src/flight/* | src/objects/* | src/powerplant/* | src/weapons/* | src/crew/*)
-        [[ "$top" == ui || "$top" == main ]] && report "$f:$line" "the simulation includes $top/ ($text)" ;;
-    esac
-    if [[ "$top" == main && "$f" != src/main/* && "$f" != tests/* && "$f" != src/platform/* ]]; then
-      folder=${f%%/*}
-      ok=0
-      for h in ${allowed_main[$folder]:-}; do [[ "$inc" == "$h" ]] && ok=1; done
-      [[ $ok -eq 1 ]] || report "$f:$line" "only src/main and tests include main/ ($text)"
-    fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$f" || true)
-done
+include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*)[">]'
+while IFS= read -r hit; do
+  f=${hit%%:*} rest=${hit#*:}
+  line=${rest%%:*} text=${rest#*:}
+  [[ "$text" =~ $include_re ]] || continue
+  # The included path, with any leading ../ removed.
+  inc=${BASH_REMATCH[1]}
+  while [[ "$inc" == ../* ]]; do inc=${inc#../}; done
+  top=${inc%%/*}
+  case "$f" in
+    src/platform/*)
+      [[ "$top" =~ ^($game)$ ]] && report "$f:$line" "the platform includes $top/ ($text)" ;;
+    src/flight/* | src/objects/* | src/powerplant/* | src/weapons/* | src/crew/*)
+      [[ "$top" == ui || "$top" == main ]] && report "$f:$line" "the simulation includes $top/ ($text)" ;;
+  esac
+  if [[ "$top" == main && "$f" != src/main/* && "$f" != tests/* && "$f" != src/platform/* ]]; then
+    folder=${f%%/*}
+    ok=0
+    for h in ${allowed_main[$folder]:-}; do [[ "$inc" == "$h" ]] && ok=1; done
+    [[ $ok -eq 1 ]] || report "$f:$line" "only src/main and tests include main/ ($text)"
+  fi
+done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include' "${files[@]}" || true)
 
 if [[ $bad -ne 0 ]]; then
   echo "check-layers: includes that cross a layer (see scripts/check-layers.sh)" >&2

@@ -48,6 +48,12 @@ AppDevices FuzzDevices() {
     return devices;
 }
 
+// Millions of inputs, most of them wrong: their messages would only slow the run down.
+const bool quiet = [] {
+    if (!std::getenv("PROPWASH_FUZZ_LOG")) Log::SetLevel(LogLevel::Off);
+    return true;
+}();
+
 }  // namespace
 
 HeadlessWorld::HeadlessWorld() : app({}, &settings, FuzzDevices()) {
@@ -68,7 +74,6 @@ Assets& SharedAssets() {
     // Never destroyed: its templates are objects, and the registry of objects may be gone
     // before it at exit. Still reachable through this pointer, so not a leak.
     static Assets* assets = [] {
-        if (!std::getenv("PROPWASH_FUZZ_LOG")) Log::SetLevel(LogLevel::Off);
         RegisterGameTypes();
         return new Assets(FindContentRoot(""));
     }();

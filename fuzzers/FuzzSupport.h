@@ -35,7 +35,7 @@ struct HeadlessWorld {
 };
 
 /// The game's content (found as the game finds it) with every component type registered,
-/// loaded once per process. The log is quiet unless PROPWASH_FUZZ_LOG is set.
+/// loaded once per process. The log of every target is quiet unless PROPWASH_FUZZ_LOG is set.
 Assets& SharedAssets();
 
 /// A folder of this process's own, made on first use and removed at exit.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and nothing when all are present.
-# Usage: scripts/deps.sh [build|test|bench]
+# Usage: scripts/deps.sh [build|test|bench|fuzz]
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config
@@ -10,6 +10,8 @@ case "${1:-build}" in
   # Render tests and benchmarks draw with Mesa's software GL into an Xvfb screen.
   test)  packages+=(libgtest-dev googletest xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0) ;;
   bench) packages+=(libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0) ;;
+  # libFuzzer and clang's sanitizer runtimes; clang-format for the format check.
+  fuzz)  packages+=(clang libclang-rt-14-dev clang-format) ;;
 esac
 
 missing=()

@@ -24,69 +24,54 @@ namespace propwash {
 
 // ---- control names ------------------------------------------------------------------
 
-#define PROPWASH_KEYS(ENTRY)                                                                                           \
-    ENTRY(A, "A")                                                                                                      \
-    ENTRY(B, "B") ENTRY(C, "C") ENTRY(D, "D") ENTRY(E, "E") ENTRY(F, "F") ENTRY(G, "G") ENTRY(H, "H") ENTRY(I, "I")    \
-        ENTRY(J, "J") ENTRY(K, "K") ENTRY(L, "L") ENTRY(M, "M") ENTRY(N, "N") ENTRY(O, "O") ENTRY(P, "P") ENTRY(       \
-            Q, "Q") ENTRY(R, "R") ENTRY(S, "S") ENTRY(T, "T") ENTRY(U, "U") ENTRY(V, "V") ENTRY(W, "W") ENTRY(X, "X")  \
-            ENTRY(Y, "Y") ENTRY(Z, "Z") ENTRY(Digit0, "0") ENTRY(Digit1, "1") ENTRY(Digit2, "2") ENTRY(Digit3, "3")    \
-                ENTRY(Digit4, "4") ENTRY(Digit5, "5") ENTRY(Digit6, "6") ENTRY(Digit7, "7") ENTRY(Digit8, "8")         \
-                    ENTRY(Digit9, "9") ENTRY(F1, "F1") ENTRY(F2, "F2") ENTRY(F3, "F3") ENTRY(F4, "F4") ENTRY(F5, "F5") \
-                        ENTRY(F6, "F6") ENTRY(F7, "F7") ENTRY(F8, "F8") ENTRY(F9, "F9") ENTRY(F10, "F10") ENTRY(       \
-                            F11, "F11") ENTRY(F12, "F12") ENTRY(Space, "Space") ENTRY(Return, "Return")                \
-                            ENTRY(Escape, "Escape") ENTRY(Tab, "Tab") ENTRY(Backspace, "Backspace") ENTRY(             \
-                                LeftShift, "LeftShift") ENTRY(RightShift, "RightShift") ENTRY(LeftCtrl, "LeftCtrl")    \
-                                ENTRY(RightCtrl, "RightCtrl") ENTRY(                                                   \
-                                    LeftAlt,                                                                           \
-                                    "LeftAlt") ENTRY(RightAlt,                                                         \
-                                                     "RightAlt") ENTRY(CapsLock,                                       \
-                                                                       "CapsLock") ENTRY(Up, "Up") ENTRY(Down, "Down") \
-                                    ENTRY(Left, "Left")                                                                \
-                                        ENTRY(Right, "Right") ENTRY(Insert, "Insert") ENTRY(Delete, "Delete") ENTRY(   \
-                                            Home, "Home")                                                              \
-                                            ENTRY(End, "End") ENTRY(PageUp, "PageUp") ENTRY(PageDown, "PageDown")      \
-                                                ENTRY(Minus, "Minus") ENTRY(Equals, "Equals") ENTRY(                   \
-                                                    LeftBracket, "LeftBracket") ENTRY(RightBracket, "RightBracket")    \
-                                                    ENTRY(Semicolon, "Semicolon") ENTRY(Apostrophe, "Apostrophe")      \
-                                                        ENTRY(Comma, "Comma") ENTRY(Period, "Period") ENTRY(           \
-                                                            Slash, "Slash") ENTRY(Backslash, "Backslash")              \
-                                                            ENTRY(Grave, "Grave") ENTRY(Keypad0, "Keypad0") ENTRY(     \
-                                                                Keypad1, "Keypad1") ENTRY(Keypad2, "Keypad2")          \
-                                                                ENTRY(Keypad3, "Keypad3") ENTRY(Keypad4, "Keypad4")    \
-                                                                    ENTRY(Keypad5, "Keypad5") ENTRY(                   \
-                                                                        Keypad6, "Keypad6") ENTRY(Keypad7, "Keypad7")  \
-                                                                        ENTRY(Keypad8, "Keypad8") ENTRY(               \
-                                                                            Keypad9,                                   \
-                                                                            "Keypad9") ENTRY(KeypadPlus, "KeypadPlus") \
-                                                                            ENTRY(KeypadMinus, "KeypadMinus") ENTRY(   \
-                                                                                KeypadMultiply,                        \
-                                                                                "KeypadMultiply")                      \
-                                                                                ENTRY(KeypadDivide, "KeypadDivide")    \
-                                                                                    ENTRY(KeypadEnter, "KeypadEnter")  \
-                                                                                        ENTRY(KeypadPeriod,            \
-                                                                                              "KeypadPeriod")          \
-                                                                                            ENTRY(PrintScreen,         \
-                                                                                                  "PrintScreen")       \
-                                                                                                ENTRY(Pause, "Pause")
+// The lists are laid out by hand, rows of entries (clang-format does not settle on a layout for them).
+// clang-format off
+#define PROPWASH_KEYS(ENTRY) \
+    ENTRY(A, "A") ENTRY(B, "B") ENTRY(C, "C") ENTRY(D, "D") ENTRY(E, "E") ENTRY(F, "F") \
+    ENTRY(G, "G") ENTRY(H, "H") ENTRY(I, "I") ENTRY(J, "J") ENTRY(K, "K") ENTRY(L, "L") \
+    ENTRY(M, "M") ENTRY(N, "N") ENTRY(O, "O") ENTRY(P, "P") ENTRY(Q, "Q") ENTRY(R, "R") \
+    ENTRY(S, "S") ENTRY(T, "T") ENTRY(U, "U") ENTRY(V, "V") ENTRY(W, "W") ENTRY(X, "X") \
+    ENTRY(Y, "Y") ENTRY(Z, "Z") ENTRY(Digit0, "0") ENTRY(Digit1, "1") ENTRY(Digit2, "2") \
+    ENTRY(Digit3, "3") ENTRY(Digit4, "4") ENTRY(Digit5, "5") ENTRY(Digit6, "6") ENTRY(Digit7, "7") \
+    ENTRY(Digit8, "8") ENTRY(Digit9, "9") ENTRY(F1, "F1") ENTRY(F2, "F2") ENTRY(F3, "F3") \
+    ENTRY(F4, "F4") ENTRY(F5, "F5") ENTRY(F6, "F6") ENTRY(F7, "F7") ENTRY(F8, "F8") ENTRY(F9, "F9") \
+    ENTRY(F10, "F10") ENTRY(F11, "F11") ENTRY(F12, "F12") ENTRY(Space, "Space") \
+    ENTRY(Return, "Return") ENTRY(Escape, "Escape") ENTRY(Tab, "Tab") ENTRY(Backspace, "Backspace") \
+    ENTRY(LeftShift, "LeftShift") ENTRY(RightShift, "RightShift") ENTRY(LeftCtrl, "LeftCtrl") \
+    ENTRY(RightCtrl, "RightCtrl") ENTRY(LeftAlt, "LeftAlt") ENTRY(RightAlt, "RightAlt") \
+    ENTRY(CapsLock, "CapsLock") ENTRY(Up, "Up") ENTRY(Down, "Down") ENTRY(Left, "Left") \
+    ENTRY(Right, "Right") ENTRY(Insert, "Insert") ENTRY(Delete, "Delete") ENTRY(Home, "Home") \
+    ENTRY(End, "End") ENTRY(PageUp, "PageUp") ENTRY(PageDown, "PageDown") ENTRY(Minus, "Minus") \
+    ENTRY(Equals, "Equals") ENTRY(LeftBracket, "LeftBracket") ENTRY(RightBracket, "RightBracket") \
+    ENTRY(Semicolon, "Semicolon") ENTRY(Apostrophe, "Apostrophe") ENTRY(Comma, "Comma") \
+    ENTRY(Period, "Period") ENTRY(Slash, "Slash") ENTRY(Backslash, "Backslash") \
+    ENTRY(Grave, "Grave") ENTRY(Keypad0, "Keypad0") ENTRY(Keypad1, "Keypad1") \
+    ENTRY(Keypad2, "Keypad2") ENTRY(Keypad3, "Keypad3") ENTRY(Keypad4, "Keypad4") \
+    ENTRY(Keypad5, "Keypad5") ENTRY(Keypad6, "Keypad6") ENTRY(Keypad7, "Keypad7") \
+    ENTRY(Keypad8, "Keypad8") ENTRY(Keypad9, "Keypad9") ENTRY(KeypadPlus, "KeypadPlus") \
+    ENTRY(KeypadMinus, "KeypadMinus") ENTRY(KeypadMultiply, "KeypadMultiply") \
+    ENTRY(KeypadDivide, "KeypadDivide") ENTRY(KeypadEnter, "KeypadEnter") \
+    ENTRY(KeypadPeriod, "KeypadPeriod") ENTRY(PrintScreen, "PrintScreen") ENTRY(Pause, "Pause")
 
 // The standard controller layout: sticks -1..1 with +x right and +y pushed away
 // from the player (up), triggers 0..1 released to fully pulled.
-#define PROPWASH_GAMEPAD_AXES(ENTRY)                                                                        \
-    ENTRY(LeftX, "LeftX")                                                                                   \
-    ENTRY(LeftY, "LeftY") ENTRY(RightX, "RightX") ENTRY(RightY, "RightY") ENTRY(TriggerLeft, "TriggerLeft") \
-        ENTRY(TriggerRight, "TriggerRight")
+#define PROPWASH_GAMEPAD_AXES(ENTRY) \
+    ENTRY(LeftX, "LeftX") ENTRY(LeftY, "LeftY") ENTRY(RightX, "RightX") ENTRY(RightY, "RightY") \
+    ENTRY(TriggerLeft, "TriggerLeft") ENTRY(TriggerRight, "TriggerRight")
 
-#define PROPWASH_GAMEPAD_BUTTONS(ENTRY)                                                                       \
-    ENTRY(A, "A")                                                                                             \
-    ENTRY(B, "B") ENTRY(X, "X") ENTRY(Y, "Y") ENTRY(Back, "Back") ENTRY(Guide, "Guide") ENTRY(Start, "Start") \
-        ENTRY(LeftStick, "LeftStick") ENTRY(RightStick, "RightStick") ENTRY(LeftShoulder, "LeftShoulder")     \
-            ENTRY(RightShoulder, "RightShoulder") ENTRY(DPadUp, "DPadUp") ENTRY(DPadDown, "DPadDown")         \
-                ENTRY(DPadLeft, "DPadLeft") ENTRY(DPadRight, "DPadRight") ENTRY(Misc1, "Misc1")               \
-                    ENTRY(Paddle1, "Paddle1") ENTRY(Paddle2, "Paddle2") ENTRY(Paddle3, "Paddle3")             \
-                        ENTRY(Paddle4, "Paddle4") ENTRY(Touchpad, "Touchpad")
+#define PROPWASH_GAMEPAD_BUTTONS(ENTRY) \
+    ENTRY(A, "A") ENTRY(B, "B") ENTRY(X, "X") ENTRY(Y, "Y") ENTRY(Back, "Back") \
+    ENTRY(Guide, "Guide") ENTRY(Start, "Start") ENTRY(LeftStick, "LeftStick") \
+    ENTRY(RightStick, "RightStick") ENTRY(LeftShoulder, "LeftShoulder") \
+    ENTRY(RightShoulder, "RightShoulder") ENTRY(DPadUp, "DPadUp") ENTRY(DPadDown, "DPadDown") \
+    ENTRY(DPadLeft, "DPadLeft") ENTRY(DPadRight, "DPadRight") ENTRY(Misc1, "Misc1") \
+    ENTRY(Paddle1, "Paddle1") ENTRY(Paddle2, "Paddle2") ENTRY(Paddle3, "Paddle3") \
+    ENTRY(Paddle4, "Paddle4") ENTRY(Touchpad, "Touchpad")
 
 #define PROPWASH_MOUSE_BUTTONS(ENTRY) \
-    ENTRY(Left, "Left") ENTRY(Middle, "Middle") ENTRY(Right, "Right") ENTRY(X1, "X1") ENTRY(X2, "X2")
+    ENTRY(Left, "Left") ENTRY(Middle, "Middle") ENTRY(Right, "Right") ENTRY(X1, "X1") \
+    ENTRY(X2, "X2")
+// clang-format on
 
 #define PROPWASH_ENUM_ENTRY(id, text) id,
 enum class Key : std::uint8_t { PROPWASH_KEYS(PROPWASH_ENUM_ENTRY) Count };

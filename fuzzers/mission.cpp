@@ -1,11 +1,12 @@
-// A mission file from arbitrary bytes, and what flying it does: read from a file as
-// the command line reads it, its keys written into a throw-away settings store, the
+// A mission file from arbitrary bytes, and what flying it does: parsed and checked as
+// the command line does it, its keys written into a throw-away settings store, the
 // flight scene of its map loaded and played headless for a few fixed steps, and the
 // run's report made.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "FuzzSupport.h"
 #include "main/HeadlessRunner.h"
@@ -22,9 +23,8 @@ constexpr int kSteps = 10;  ///< fixed steps of 0.02 s: enough to spawn, start a
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Assets& assets = fuzz::SharedAssets();
-    fuzz::ClearScratch();
-    const std::string file = fuzz::WriteScratchFile("mission.json", data, size);
-    auto mission = MissionFile::Load(file);
+    const std::string file = "mission.json";
+    auto mission = MissionFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size), file);
     if (!mission) return 0;
 
     fuzz::HeadlessWorld world;

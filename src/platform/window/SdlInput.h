@@ -29,7 +29,7 @@ struct _SDL_Sensor;
 
 namespace propwash {
 
-class Devices;
+struct Devices;
 
 class SdlInput {
 public:

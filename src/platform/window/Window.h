@@ -17,7 +17,7 @@ struct SDL_Window;
 
 namespace propwash {
 
-class Devices;
+struct Devices;
 class SdlInput;
 
 struct WindowOptions {

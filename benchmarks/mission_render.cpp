@@ -21,7 +21,6 @@
 #include "game/GameManager.h"
 #include "main/GameTypes.h"
 #include "main/GameWindow.h"
-#include "main/MissionFile.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderBackend.h"
@@ -36,11 +35,11 @@ const std::string kContent = std::string(PROPWASH_SOURCE_DIR) + "/content";
 /// The first sample mission with `aircraft` split between its two squadrons, as a file
 /// in the temporary folder.
 std::string MissionWith(int aircraft) {
-    auto mission = MissionFile::Load(kContent + "/missions/channel-patrol.json");
-    if (!mission) return {};
-    mission->keys["Squadron0Amount"] = aircraft / 2;
-    mission->keys["Squadron1Amount"] = aircraft - aircraft / 2;
-    Json file{{"map", mission->map}, {"keys", mission->keys}};
+    std::ifstream in(kContent + "/missions/channel-patrol.json");
+    Json file = Json::parse(in, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+    if (!file.is_object() || !file.contains("keys")) return {};
+    file["keys"]["Squadron0Amount"] = aircraft / 2;
+    file["keys"]["Squadron1Amount"] = aircraft - aircraft / 2;
     const auto path = std::filesystem::temp_directory_path() / ("propwash-bench-" + std::to_string(aircraft) + ".json");
     std::ofstream(path) << file.dump(2);
     return path.string();

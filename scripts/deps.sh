@@ -7,8 +7,9 @@ packages=(cmake ninja-build g++ pkg-config
           libbullet-dev libsdl2-dev libepoxy-dev libopenal-dev libstb-dev
           nlohmann-json3-dev libcli11-dev fonts-dejavu-core)
 case "${1:-build}" in
-  # Render tests and benchmarks draw with Mesa's software GL into an Xvfb screen.
-  test)  packages+=(libgtest-dev googletest xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0) ;;
+  # Render tests and benchmarks draw with Mesa's software GL into an Xvfb screen; the dev
+  # build compiles the benchmarks too, so a change that breaks one is caught by ./test.
+  test)  packages+=(libgtest-dev googletest libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0) ;;
   bench) packages+=(libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0) ;;
   # libFuzzer and clang's sanitizer runtimes; clang-format for the format check.
   fuzz)  packages+=(clang libclang-rt-14-dev clang-format) ;;

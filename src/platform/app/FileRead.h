@@ -18,6 +18,7 @@ inline constexpr std::size_t content = 16u << 20;     ///< a content JSON file (
 inline constexpr std::size_t settings = 4u << 20;     ///< the stored settings
 inline constexpr std::size_t heightGrid = 64u << 20;  ///< a map's height grid (4096 x 4096 codes)
 inline constexpr std::size_t media = 64u << 20;       ///< a sound clip, font or image
+inline constexpr std::size_t script = 16u << 20;      ///< an input script or recording
 }  // namespace FileLimits
 
 /// How a read failed: the file does not exist, or it exists and cannot be used.

@@ -114,6 +114,7 @@ int RunCli(int argc, char** argv) {
     runCmd->add_option("--seed", run.seed, "Seed of the scene's random numbers (overrides the global --seed)")
         ->transform(SeedText());
     runCmd->add_option("--report", run.reportPath, "File to write the JSON report to");
+    runCmd->add_option("--inputs", run.inputsPath, "Input script to play into the virtual inputs (JSON events)");
 
     WindowedOptions fly;
     auto* flyCmd = app.add_subcommand(

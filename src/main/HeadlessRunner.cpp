@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "flight/Airframe.h"
 #include "game/GameManager.h"
@@ -18,6 +19,8 @@
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Text.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/VirtualInput.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/NullRenderBackend.h"
 #include "platform/settings/Settings.h"
@@ -136,6 +139,19 @@ Json RegistryReport() {
     return j;
 }
 
+/// The run's input script, checked whole before anything runs: nothing (every fault
+/// logged) when it is bad; an empty player when the run has none.
+std::optional<InputScriptPlayer> LoadInputs(const HeadlessOptions& options, const VirtualInput& input) {
+    if (options.inputsPath.empty()) return InputScriptPlayer(InputScript{});
+    auto loaded = LoadInputScript(options.inputsPath, input);
+    for (const std::string& e : loaded.errors) Log::Error(e);
+    if (!loaded.script) {
+        Log::Error(Cat("the input script ", options.inputsPath, " was refused: nothing was run"));
+        return std::nullopt;
+    }
+    return InputScriptPlayer(std::move(*loaded.script));
+}
+
 }  // namespace
 
 Json SceneReport(Scene& scene, const HeadlessOptions& options) {
@@ -172,6 +188,11 @@ int RunHeadless(const HeadlessOptions& options, Assets& assets) {
     services.assets = &assets;
     services.settings = &settings;
     services.app = &app;
+    // No devices: the virtual inputs move only as the input script says.
+    VirtualInput input;
+    services.input = &input;
+    auto inputs = LoadInputs(options, input);
+    if (!inputs) return 1;
 
     std::string sceneName = options.scene;
     if (!options.mission.empty()) {
@@ -196,6 +217,9 @@ int RunHeadless(const HeadlessOptions& options, Assets& assets) {
     // Whole fixed steps, one per frame: the same on every machine, however fast.
     auto steps = int64_t(std::llround(std::max(0.0, options.seconds) / Time::fixedDeltaTime));
     for (int64_t i = 0; i < steps; ++i) {
+        // The script's events due by the game time this frame reaches take effect in it.
+        inputs->Advance(scene.time().time + double(Time::fixedDeltaTime * scene.time().timeScale), input);
+        input.NewFrame();
         scene.Frame(Time::fixedDeltaTime);
         render.RenderFrame(scene.time().deltaTime);
         sound.Update(scene.time().unscaledDeltaTime);

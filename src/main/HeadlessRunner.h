@@ -21,10 +21,11 @@ struct HeadlessOptions {
     std::string reportPath;     ///< where the JSON report goes; empty: none
     std::string dataFolder;     ///< the user's data folder (may be empty)
     bool printSummary = false;  ///< print a table of the aircraft at the end to standard output
+    std::string inputsPath;     ///< an input script played into the run's virtual inputs; empty: none
 };
 
-/// Runs the scene; returns the process exit code (0, or 1 when the mission was refused, the
-/// scene could not be loaded or the report could not be written).
+/// Runs the scene; returns the process exit code (0, or 1 when the input script or the mission
+/// was refused, the scene could not be loaded or the report could not be written).
 int RunHeadless(const HeadlessOptions& options, Assets& assets);
 
 /// The report of a scene as it stands: every object's name, path, place, velocity and

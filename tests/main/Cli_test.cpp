@@ -261,5 +261,52 @@ TEST_F(CliTest, AReportThatCannotBeWrittenFails) {
     EXPECT_NE(r.output.find("cannot be written"), std::string::npos) << r.output;
 }
 
+// An input script reaches the headless run's virtual inputs (the chase camera looks round
+// as "LookX" says); a bad one stops the run before anything is played, naming the file
+// and the event.
+TEST_F(CliTest, InputScriptsPlayIntoTheRunAndBadOnesStopIt) {
+    auto run = [&](const std::vector<std::string>& extra, const std::string& report) {
+        std::vector<std::string> args = {"--data-dir", dir.path(),    "--content-dir",
+                                         content,      "--log-level", "warning",
+                                         "run",        "--mission",   content + "/missions/channel-patrol.json",
+                                         "--seconds",  "1",           "--report",
+                                         report};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunPropwash(args);
+    };
+    std::string look = dir.Write("look.json", R"({"events": [{"time": 0.2, "input": "LookX", "value": 1},
+        {"time": 0.6, "input": "LookX", "value": 0}, {"time": 0.5, "input": "LandingGear", "down": true}]})");
+    auto bad = run({"--inputs", look}, dir.File("bad.json"));
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.output.find("look.json: /events/2/time: found 0.5"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("nothing was run"), std::string::npos) << bad.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("bad.json"))) << "no report from a refused run";
+
+    look = dir.Write("look.json", R"({"events": [{"time": 0.2, "input": "LookX", "value": 1},
+        {"time": 0.6, "input": "LookX", "value": 0}, {"time": 0.7, "input": "LandingGear", "down": true}]})");
+    auto plain = run({}, dir.File("plain.json"));
+    auto looked = run({"--inputs", look}, dir.File("looked.json"));
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    ASSERT_EQ(looked.exitCode, 0) << looked.output;
+    EXPECT_NE(TempDir::Read(dir.File("plain.json")), TempDir::Read(dir.File("looked.json")))
+        << "the camera looked round";
+
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* says;
+    } cases[] = {
+        {"missing", dir.File("none.json"), "none.json: the input script cannot be read"},
+        {"unknown input", dir.Write("name.json", R"({"events": [{"time": 0, "input": "Rudder", "value": 1}]})"),
+         "name.json: /events/0/input: found \"Rudder\", expected a registered axis (event 0)"},
+        {"not JSON", dir.Write("broken.json", "{\"events\": ["), "broken.json: syntax error"},
+    };
+    for (auto& c : cases) {
+        auto r = run({"--inputs", c.file}, dir.File("r.json"));
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.what << ": " << r.output;
+    }
+}
+
 }  // namespace
 }  // namespace propwash

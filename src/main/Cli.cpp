@@ -131,6 +131,8 @@ int RunCli(int argc, char** argv) {
     flyCmd->add_option("--frames", fly.frames, "Close after this many frames (default: when the window closes)")
         ->transform(DecimalIn(0, 100000000, false));
     flyCmd->add_option("--capture", fly.capturePath, "Write the last frame to this PNG file");
+    flyCmd->add_option("--record", fly.recordPath,
+                       "Write what the player did to this new file on closing, as an input script");
     flyCmd->add_flag("--hidden", fly.hidden, "Never show the window (for scripted captures)");
     bool noSound = false;
     flyCmd->add_flag("--no-sound", noSound, "Play without sound");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -12,12 +13,14 @@
 #include "main/MissionFile.h"
 #include "main/MissionScene.h"
 #include "platform/app/App.h"
+#include "platform/app/FileWrite.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Text.h"
 #include "platform/input/Devices.h"
 #include "platform/input/InputBindings.h"
+#include "platform/input/InputScript.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/settings/Settings.h"
@@ -98,6 +101,15 @@ std::unique_ptr<Settings> OpenSettings(const std::string& dataFolder) {
     return std::make_unique<Settings>(dataFolder + "/" + Settings::fileName);
 }
 
+/// Whether something already stands at the recording's path (the reason in `error`).
+bool RecordTargetTaken(const std::string& path, std::string& error) {
+    std::error_code ec;
+    auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return false;
+    error = Cat(path, ": cannot record there: it already exists (give --record a new file)");
+    return true;
+}
+
 }  // namespace
 
 struct GameWindow::State {
@@ -115,6 +127,7 @@ struct GameWindow::State {
     std::unique_ptr<SdlInput> sdlInput = std::make_unique<SdlInput>();
     InputBindings bindings;
     VirtualInput input;
+    InputRecorder recorder;  ///< what the player did, when the options ask for a recording
     std::unique_ptr<Scene> scene;
     int framesDrawn = 0;
     bool openedFullscreen = false;
@@ -174,6 +187,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowedOptions& options, Ass
             return nullptr;
         }
     }
+
+    // A recording never replaces a file the user already has.
+    if (!options.recordPath.empty() && RecordTargetTaken(options.recordPath, error)) return nullptr;
 
     WindowOptions wo;
     // A stored size may be damaged or come from a larger screen: it is kept within sane
@@ -243,6 +259,8 @@ bool GameWindow::Frame(double realDt) {
     const float dt = float(std::clamp(realDt, 0.0, 0.25));
     s.bindings.Apply(s.devices, s.input, dt);
     s.input.NewFrame();
+    if (!s.options.recordPath.empty())
+        s.recorder.Record(s.scene->time().time + double(dt * s.scene->time().timeScale), dt, s.input);
     s.scene->Frame(dt);
     s.render->RenderFrame(s.scene->time().deltaTime);
     s.sound->Update(dt);
@@ -276,6 +294,15 @@ int GameWindow::Run() {
         last = now;
     }
     if (!s.options.capturePath.empty() && !s.render->Capture(s.options.capturePath)) return 1;
+    if (!s.options.recordPath.empty()) {
+        std::string error;
+        if (!WriteFileAtomically(s.options.recordPath, FormatInputScript(s.recorder.script()), error)) {
+            Log::Error(Cat(s.options.recordPath, ": the recording cannot be written (", error, ")"));
+            return 1;
+        }
+        Log::Info(Cat("recording of ", s.recorder.script().events.size(), " input changes written to ",
+                      s.options.recordPath));
+    }
     return 0;
 }
 

@@ -31,6 +31,7 @@ struct WindowedOptions {
     bool sound = true;        ///< false: the null sound backend
     int frames = 0;           ///< stop after this many frames; 0: until the window closes
     std::string capturePath;  ///< write the last frame here as a PNG
+    std::string recordPath;   ///< write what the player did here as an input script on closing; a new file
 };
 
 class GameWindow {
@@ -46,7 +47,7 @@ public:
     /// False once the window is closing.
     bool Frame(double realDt);
     /// Frames on the real clock until the window closes or the options' frame count is
-    /// reached; then the capture. The process exit code.
+    /// reached; then the capture and the recording. The process exit code.
     int Run();
 
     Scene& scene();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/InputScript.h"
+#include "platform/input/VirtualInput.h"
 #include "platform/settings/Settings.h"
 #include "support/Display.h"
 #include "support/RunProcess.h"
@@ -306,6 +308,28 @@ TEST_F(CliTest, InputScriptsPlayIntoTheRunAndBadOnesStopIt) {
         EXPECT_EQ(r.exitCode, 1) << c.what;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.what << ": " << r.output;
     }
+}
+
+// A flight recorded in the window is a valid input script; a recording never replaces a
+// file that is already there.
+TEST_F(CliTest, TheWindowRecordsTheInputsToANewFileOnly) {
+    PROPWASH_NEED_DISPLAY();
+    auto fly = [&](const std::string& record) {
+        return RunPropwash({"--data-dir", dir.path(), "--content-dir", content, "--log-level", "warning", "fly",
+                            "--scene", "sky", "--frames", "3", "--hidden", "--no-sound", "--record", record});
+    };
+    auto r = fly(dir.File("flight.json"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    VirtualInput input;
+    auto read = LoadInputScript(dir.File("flight.json"), input);
+    EXPECT_TRUE(read.script) << (read.errors.empty() ? "" : read.errors[0]);
+
+    std::string kept = dir.Write("kept.json", "the user's own file");
+    auto refused = fly(kept);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.output.find("kept.json: cannot record there: it already exists"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(TempDir::Read(kept), "the user's own file");
 }
 
 }  // namespace

@@ -187,5 +187,63 @@ TEST(InputScriptPlayer, EventsTakeEffectInTheFirstFrameThatReachesTheirTime) {
     }
 }
 
+// ---- recording ----------------------------------------------------------------------------
+
+// What one frame reads of the inputs the round trip watches.
+struct Read {
+    float pitch, throttle;
+    bool held, down, up;
+    bool operator==(const Read&) const = default;
+};
+
+Read ReadFrame(const VirtualInput& in) {
+    return {in.GetAxis("Pitch"), in.GetAxis("Throttle"), in.GetButton("FirePrimary"), in.GetButtonDown("FirePrimary"),
+            in.GetButtonUp("FirePrimary")};
+}
+
+// A recording of a player's devices and touch controls, written, read back and played into
+// a fresh virtual input, reads the same frame by frame, taps within a frame included.
+TEST(InputRecorder, ARecordingWrittenAndReadBackReplaysTheSameFrames) {
+    struct Frame {
+        float dt;                ///< s
+        float pitch;             ///< device axis
+        float throttle;          ///< set by a touch control; negative: left alone
+        bool fireHeld, fireTap;  ///< device button
+    } frames[] = {
+        {1 / 60.0f, 0, -1, false, false},        {1 / 60.0f, -0.3f, 0.5f, true, false},
+        {0.05f, -0.31f, -1, true, false},        {0.05f, -0.31f, 1, false, false},
+        {0.25f, 0.999f, -1, false, true},        {1 / 60.0f, 0, 0, false, false},
+        {1 / 60.0f, 0.123456f, -1, true, false}, {1 / 60.0f, 0.123456f, -1, false, false},
+    };
+    VirtualInput player;
+    InputRecorder recorder;
+    std::vector<Read> seen;
+    double time = 0;
+    for (const Frame& f : frames) {
+        player.SetDeviceAxis("Pitch", f.pitch, f.pitch);
+        player.SetDeviceButton("FirePrimary", f.fireHeld, f.fireTap);
+        if (f.throttle >= 0) player.SetAxis("Throttle", f.throttle);
+        player.NewFrame();
+        time += f.dt;
+        recorder.Record(time, f.dt, player);
+        seen.push_back(ReadFrame(player));
+    }
+
+    VirtualInput replayed;
+    auto r = ParseInputScript(FormatInputScript(recorder.script()), "rec.json", replayed);
+    ASSERT_TRUE(r.script) << AllErrors(r);
+    ASSERT_FALSE(r.script->events.empty());
+    EXPECT_DOUBLE_EQ(r.script->events.front().dt, 1 / 60.0f) << "each event carries its frame's step";
+    InputScriptPlayer replay(*r.script);
+    time = 0;
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        time += frames[i].dt;
+        replay.Advance(time, replayed);
+        replayed.NewFrame();
+        EXPECT_EQ(ReadFrame(replayed), seen[i]) << "frame " << i;
+    }
+    EXPECT_TRUE(replay.finished());
+}
+
 }  // namespace
 }  // namespace propwash

@@ -198,7 +198,6 @@ bool FlightTrace::Begin(const Scene& scene, int64_t steps, std::string& error) {
                     " steps); expected at most 256 MiB: trace less often (--trace-every) or fly less time");
         return false;
     }
-    text_.reserve(std::size_t(bytes));
     return true;
 }
 

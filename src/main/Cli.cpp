@@ -115,6 +115,10 @@ int RunCli(int argc, char** argv) {
         ->transform(SeedText());
     runCmd->add_option("--report", run.reportPath, "File to write the JSON report to");
     runCmd->add_option("--inputs", run.inputsPath, "Input script to play into the virtual inputs (JSON events)");
+    auto* traceOpt = runCmd->add_option("--trace", run.tracePath, "CSV file to write every aircraft's flight to");
+    runCmd->add_option("--trace-every", run.traceEvery, "Physics steps between the trace's rows (default 5)")
+        ->transform(DecimalIn(1, 100000, false))
+        ->needs(traceOpt);
 
     WindowedOptions fly;
     auto* flyCmd = app.add_subcommand(

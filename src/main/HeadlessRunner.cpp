@@ -6,6 +6,7 @@
 
 #include "flight/Airframe.h"
 #include "game/GameManager.h"
+#include "main/FlightTrace.h"
 #include "main/MissionFile.h"
 #include "main/MissionScene.h"
 #include "objects/ObjectData.h"
@@ -216,13 +217,29 @@ int RunHeadless(const HeadlessOptions& options, Assets& assets) {
     }
     // Whole fixed steps, one per frame: the same on every machine, however fast.
     auto steps = int64_t(std::llround(std::max(0.0, options.seconds) / Time::fixedDeltaTime));
+    std::optional<FlightTrace> trace;
+    if (!options.tracePath.empty()) {
+        std::string error;
+        if (!trace.emplace(options.tracePath, options.traceEvery).Begin(scene, steps, error)) {
+            Log::Error(error);
+            return 1;
+        }
+    }
     for (int64_t i = 0; i < steps; ++i) {
         // The script's events due by the game time this frame reaches take effect in it.
         inputs->Advance(scene.time().time + double(Time::fixedDeltaTime * scene.time().timeScale), input);
         input.NewFrame();
         scene.Frame(Time::fixedDeltaTime);
+        if (trace) trace->Step(scene);
         render.RenderFrame(scene.time().deltaTime);
         sound.Update(scene.time().unscaledDeltaTime);
+    }
+    if (trace) {
+        std::string error;
+        if (!trace->Write(error)) {
+            Log::Error(error);
+            return 1;
+        }
     }
     Json report = SceneReport(scene, options);
     if (options.printSummary)

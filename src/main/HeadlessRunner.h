@@ -22,6 +22,8 @@ struct HeadlessOptions {
     std::string dataFolder;     ///< the user's data folder (may be empty)
     bool printSummary = false;  ///< print a table of the aircraft at the end to standard output
     std::string inputsPath;     ///< an input script played into the run's virtual inputs; empty: none
+    std::string tracePath;      ///< where the CSV flight trace goes; empty: none
+    int64_t traceEvery = 5;     ///< physics steps between the trace's rows
 };
 
 /// Runs the scene; returns the process exit code (0, or 1 when the input script or the mission

@@ -77,15 +77,6 @@ bool SplitSquadronKey(std::string_view key, int& index, Suffix& suffix) {
     return false;
 }
 
-/// A short rendering of a value for messages: scalars as JSON, long texts cut.
-std::string Shown(const Json& v) {
-    if (v.is_object()) return "an object";
-    if (v.is_array()) return "an array";
-    std::string s = v.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
-
 std::string ShownKey(std::string_view key) {
     std::string s(key);
     if (s.size() > 40) s = s.substr(0, 37) + "...";
@@ -105,7 +96,7 @@ public:
         if (fits && rule.whole && std::floor(d) != d) fits = false;
         // An integer beyond a double's exact range is refused by the range already.
         if (!fits) {
-            Error(key, Cat(Shown(v), ": expected ", rule.expected));
+            Error(key, Cat(ShownJson(v), ": expected ", rule.expected));
             return std::nullopt;
         }
         if (rule.whole) return int(d);
@@ -147,7 +138,7 @@ std::optional<MissionFile> MissionFile::Parse(std::string_view text, const std::
     static const Json kNoKeys = Json::object();
     const Json& keys = j.contains("keys") ? j["keys"] : kNoKeys;
     if (!keys.is_object()) {
-        Log::Error(Cat(file, ": /keys: ", Shown(keys), ": expected an object of mission keys"));
+        Log::Error(Cat(file, ": /keys: ", ShownJson(keys), ": expected an object of mission keys"));
         return std::nullopt;
     }
 

@@ -6,23 +6,12 @@
 #include <cstdlib>
 
 #include "platform/assets/DataAsset.h"
+#include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 
 namespace propwash {
 namespace {
-
-void AppendPointerToken(std::string& pointer, std::string_view token) {
-    pointer += '/';
-    for (char ch : token) {
-        if (ch == '~')
-            pointer += "~0";
-        else if (ch == '/')
-            pointer += "~1";
-        else
-            pointer += ch;
-    }
-}
 
 /// A number as a modder would write it: whole numbers in full, others in the shortest
 /// form that reads back the same; "inf" or "nan".
@@ -60,7 +49,8 @@ void LoadContext::Warning(std::string_view message) {
 
 LoadContext::Scope LoadContext::Enter(std::string_view key) {
     std::size_t len = pointer_.size();
-    AppendPointerToken(pointer_, key);
+    pointer_ += '/';
+    pointer_ += JsonPointerToken(key);
     return {*this, len};
 }
 

@@ -57,6 +57,28 @@ private:
 
 }  // namespace
 
+std::string JsonPointerToken(std::string_view key) {
+    std::string token;
+    token.reserve(key.size());
+    for (char c : key) {
+        if (c == '~')
+            token += "~0";
+        else if (c == '/')
+            token += "~1";
+        else
+            token += c;
+    }
+    return token;
+}
+
+std::string ShownJson(const Json& value) {
+    if (value.is_object()) return "an object";
+    if (value.is_array()) return "an array";
+    std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return s;
+}
+
 JsonParseResult ParseJson(std::string_view text, bool comments, int maxDepth) {
     JsonParseResult r;
     Json root;

@@ -22,6 +22,13 @@ struct JsonParseResult {
     std::string error;         ///< "syntax error at byte 12: ...", "nested deeper than 256 levels at byte 900"
 };
 
+/// A key as a JSON pointer token: "~" and "/" escaped as "~0" and "~1".
+std::string JsonPointerToken(std::string_view key);
+
+/// A value as a message shows it: scalars as JSON (texts past 40 characters cut),
+/// "an object" or "an array" for containers.
+std::string ShownJson(const Json& value);
+
 /// Parses `text`. `comments` allows // and /* */ comments (content files); `maxDepth`
 /// bounds the nesting of arrays and objects.
 [[nodiscard]] JsonParseResult ParseJson(std::string_view text, bool comments = true, int maxDepth = kMaxJsonDepth);

@@ -14,28 +14,10 @@ namespace {
 /// the sum of frame steps never delays one by a frame. s.
 constexpr double kTimeTolerance = 1e-6;
 
-/// A short rendering of a value for messages: scalars as JSON, long texts cut.
-std::string Shown(const Json& v) {
-    if (v.is_object()) return "an object";
-    if (v.is_array()) return "an array";
-    std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
-
-/// A key as a JSON pointer token ("~" and "/" escaped), cut when long.
+/// A key as a JSON pointer token, cut when long.
 std::string PointerToken(std::string_view key) {
-    std::string s;
-    for (char c : key.substr(0, 40)) {
-        if (c == '~')
-            s += "~0";
-        else if (c == '/')
-            s += "~1";
-        else
-            s += c;
-    }
-    if (key.size() > 40) s += "...";
-    return s;
+    if (key.size() <= 40) return JsonPointerToken(key);
+    return JsonPointerToken(key.substr(0, 40)) + "...";
 }
 
 class Checker {
@@ -48,7 +30,7 @@ public:
             result_.errors.push_back(Cat(file_, ": ", pointer, ": ", message));
     }
     void Found(std::string_view pointer, const Json& v, std::string_view expected) {
-        Error(pointer, Cat("found ", Shown(v), ", expected ", expected));
+        Error(pointer, Cat("found ", ShownJson(v), ", expected ", expected));
     }
 
     /// A number within [min, max], or nothing (the fault noted).

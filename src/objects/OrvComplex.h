@@ -4,6 +4,8 @@
 // is near. An explosion damages each part by its own distance: blast, and shrapnel
 // from the exploding body's casing.
 
+#include <cstdint>
+
 #include "objects/OrvObject.h"
 
 namespace propwash {
@@ -24,6 +26,7 @@ public:
     void Explosion(Vec3 center, float kg, float totalKg) override;
 
     Ref<SphereCollider> bubble;  ///< the explosion bubble; may be absent
+    int32_t hitsTaken = 0;       ///< rounds that struck one of its parts, for the report
 };
 
 }  // namespace propwash

@@ -19,6 +19,7 @@
 #include "powerplant/Propeller.h"
 #include "powerplant/Radiator.h"
 #include "powerplant/Wheel.h"
+#include "weapons/Bullet.h"
 #include "weapons/Gun.h"
 #include "weapons/HardPoint.h"
 
@@ -44,6 +45,7 @@ void RegisterObjectComponents() {
     ComponentTypes::Register<Gun>();
     ComponentTypes::Register<PrimaryGun>();
     ComponentTypes::Register<SecondaryGun>();
+    ComponentTypes::Register<Bullet>();
     ComponentTypes::Register<HardPoint>();
     ComponentTypes::Register<CrewSeat>();
     ComponentTypes::Register<PilotSeat>();

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/render/MaterialAsset.h"
+#include "weapons/BulletHits.h"
 #include "weapons/Ballistics.h"
 
 namespace propwash {
@@ -19,7 +20,8 @@ void AmmunitionPreset::Reflect(Fields& f) {
     f("caliber", caliber)("caseLength", caseLength)("mass", mass)("cartridgeMass", cartridgeMass);
     f("noRicochetAlpha", noRicochetAlpha)("ricochetAlpha", ricochetAlpha)("defaultMuzzleVel", defaultMuzzleVel);
     f("tracerColor", tracerColor)("tracerMaterial", tracerMaterial)("trailMaterial", trailMaterial);
-    f("tracerLength", tracerLength)("tracerWidth", tracerWidth)("bullets", bullets);
+    f("tracerLength", tracerLength)("tracerWidth", tracerWidth)("bulletHits", bulletHits);
+    f("bulletTypes", bulletTypes)("bullets", bullets);
 }
 
 void AmmunitionPreset::OnLoaded() {
@@ -35,6 +37,16 @@ void AmmunitionPreset::OnLoaded() {
             Cat(file, ": defaultMuzzleVel ", defaultMuzzleVel, " m/s is not positive; its bullets penetrate nothing"));
     if (ricochetAlpha < noRicochetAlpha)
         Log::Warning(Cat(file, ": ricochetAlpha ", ricochetAlpha, " is below noRicochetAlpha ", noRicochetAlpha));
+}
+
+const TemplateRef& AmmunitionPreset::BulletPreset::EnvironmentHit(const Collider&) const {
+    static const TemplateRef none;
+    return ammunition && ammunition->bulletHits ? ammunition->bulletHits->woodHit : none;
+}
+
+const TemplateRef& AmmunitionPreset::BulletPreset::AircraftHit() const {
+    static const TemplateRef none;
+    return ammunition && ammunition->bulletHits ? ammunition->bulletHits->metalHit : none;
 }
 
 float AmmunitionPreset::KineticEnergy() const { return Ballistics::KineticEnergy(mass, defaultMuzzleVel); }

@@ -11,7 +11,12 @@
 
 namespace propwash {
 
+class BulletHits;
+class Collider;
+class GameObject;
 class MaterialAsset;
+class Scene;
+class TemplateRef;
 
 class AmmunitionPreset final : public DataAsset {
 public:
@@ -29,6 +34,15 @@ public:
         bool fuze = false;                             ///< explodes whenever it ends, also without impact
         bool adjusting = false;                        ///< a hit on an object shows the adjusting effect
         bool tracer = false;                           ///< draws a tracer line
+
+        /// A template bullet object of this type (named "<ammunition> <name>", layer 10,
+        /// with a tracer line for tracer types), inactive, for a gun to clone and fire.
+        GameObject* CreateBullet(Scene& scene) const;
+        /// The effect of a hit on terrain or a building, by the name of `collider`'s
+        /// physical material (wood for unknown ones, logged).
+        const TemplateRef& EnvironmentHit(const Collider& collider) const;
+        /// The effect of a hit on a simulated object: explosive, else adjusting, else metal.
+        const TemplateRef& AircraftHit() const;
     };
 
     void Reflect(Fields& f) override;
@@ -40,6 +54,10 @@ public:
     float KineticEnergy() const;
     /// 1/m, the quadratic drag constant of its bullets.
     float DragConstant() const;
+    /// True when guns may fire it: positive mass, calibre and muzzle velocity, a belt whose
+    /// every entry names a known bullet type, and usable impact effects. What is wrong is
+    /// logged at loading as an error naming the file and the field.
+    bool Usable() const { return usable_; }
 
     float caliber = 7.62f;                          ///< mm, bullet diameter
     float caseLength = 51;                          ///< mm, descriptive only
@@ -53,7 +71,13 @@ public:
     const MaterialAsset* trailMaterial = nullptr;   ///< smoke trail material; no trail when none
     float tracerLength = 5;                         ///< m
     float tracerWidth = 0.45f;                      ///< m
+    const BulletHits* bulletHits = nullptr;         ///< impact effects and sounds
+    /// Named bullet types the belt may refer to by name ("belt": ["API", "API", "APIT"]).
+    std::vector<BulletPreset> bulletTypes;
     std::vector<BulletPreset> bullets = std::vector<BulletPreset>(3);  ///< the belt, fired in cyclic order
+
+private:
+    bool usable_ = true;
 };
 
 }  // namespace propwash

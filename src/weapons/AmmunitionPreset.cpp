@@ -5,8 +5,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/render/MaterialAsset.h"
-#include "weapons/BulletHits.h"
 #include "weapons/Ballistics.h"
+#include "weapons/BulletHits.h"
 
 namespace propwash {
 

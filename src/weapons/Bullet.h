@@ -30,9 +30,9 @@ class Bullet final : public Component {
 public:
     using BulletPreset = AmmunitionPreset::BulletPreset;
 
-    static constexpr float lifetime = 3.0f;  ///< s spanned by the trajectory table
-    static constexpr int points = 15;        ///< trajectory points, lifetime / points = 0.2 s apart
-    static constexpr int layer = 10;         ///< "Bullet"
+    static constexpr float lifetime = 3.0f;        ///< s spanned by the trajectory table
+    static constexpr int points = 15;              ///< trajectory points, lifetime / points = 0.2 s apart
+    static constexpr int layer = 10;               ///< "Bullet"
     static constexpr float triggerRadius = 0.08f;  ///< m, the swept capsule's radius
     static constexpr float triggerNear = 2.5f;     ///< m ahead of the bullet where the capsule starts
     static constexpr float triggerFar = 7.5f;      ///< m ahead of the bullet where it ends

@@ -27,13 +27,13 @@ public:
     ClipRef GetClip(bool explosive, Random& random) const;
 
     TemplateRef mudHit, sandHit, stoneHit, woodHit, metalHit, waterHit;  ///< ground and object impacts
-    TemplateRef explosiveHit;   ///< an explosive round's burst
-    TemplateRef adjustingHit;   ///< a spotting round's puff on an object
-    TemplateRef debris;         ///< pieces knocked off an object
-    TemplateRef bulletHole;     ///< left on the part, for good
-    float debrisChance = 1;     ///< expected debris pieces per hit
-    std::vector<ClipRef> metalClips;      ///< impact sounds on metal
-    std::vector<ClipRef> explosionClips;  ///< burst sounds
+    TemplateRef explosiveHit;                                            ///< an explosive round's burst
+    TemplateRef adjustingHit;                                            ///< a spotting round's puff on an object
+    TemplateRef debris;                                                  ///< pieces knocked off an object
+    TemplateRef bulletHole;                                              ///< left on the part, for good
+    float debrisChance = 1;                                              ///< expected debris pieces per hit
+    std::vector<ClipRef> metalClips;                                     ///< impact sounds on metal
+    std::vector<ClipRef> explosionClips;                                 ///< burst sounds
 
 private:
     bool usable_ = true;

@@ -74,12 +74,12 @@ public:
     int32_t roundsFired = 0;               ///< rounds fired since the spawn, for the report
 
 protected:
-    const AmmunitionPreset* ammuPreset = nullptr;   ///< the preset's ammunition
+    const AmmunitionPreset* ammuPreset = nullptr;     ///< the preset's ammunition
     std::vector<Ref<ParticleEmitter>> muzzleFlashes;  ///< the muzzle flash and its children
-    std::vector<Ref<Bullet>> bullets;      ///< inactive templates, one per belt entry, in belt order
-    std::vector<Ref<Bullet>> pool;         ///< spent bullets of this gun, ready to fire again
-    int32_t currentBullet = 0;             ///< belt position of the next round
-    float counter = 0;                     ///< s until the next round may leave
+    std::vector<Ref<Bullet>> bullets;                 ///< inactive templates, one per belt entry, in belt order
+    std::vector<Ref<Bullet>> pool;                    ///< spent bullets of this gun, ready to fire again
+    int32_t currentBullet = 0;                        ///< belt position of the next round
+    float counter = 0;                                ///< s until the next round may leave
 
 private:
     bool usable_ = true;

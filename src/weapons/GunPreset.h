@@ -24,14 +24,14 @@ public:
     /// True when guns of this type may fire: a usable ammunition and a positive rate.
     bool Usable() const { return usable_; }
 
-    std::string Name;                             ///< display name only
-    float mass = 20;                              ///< kg, the gun without ammunition
-    const PartMaterial* material = nullptr;       ///< damage material of the gun part
-    const AmmunitionPreset* ammunition = nullptr; ///< the cartridge it fires
-    FiringMode WeaponType = FiringMode::Auto;     ///< descriptive only
-    float FireRate = 600;                         ///< rounds per minute, nominal
-    float dispersion = 1;                         ///< degrees, half-angle of the scatter
-    TemplateRef FireFX;                           ///< muzzle flash effect template
+    std::string Name;                              ///< display name only
+    float mass = 20;                               ///< kg, the gun without ammunition
+    const PartMaterial* material = nullptr;        ///< damage material of the gun part
+    const AmmunitionPreset* ammunition = nullptr;  ///< the cartridge it fires
+    FiringMode WeaponType = FiringMode::Auto;      ///< descriptive only
+    float FireRate = 600;                          ///< rounds per minute, nominal
+    float dispersion = 1;                          ///< degrees, half-angle of the scatter
+    TemplateRef FireFX;                            ///< muzzle flash effect template
 
 private:
     bool usable_ = true;

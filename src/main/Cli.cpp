@@ -11,6 +11,7 @@
 #include "main/FlightTest.h"
 #include "main/GameTypes.h"
 #include "main/GameWindow.h"
+#include "main/GunRange.h"
 #include "main/HeadlessRunner.h"
 #include "platform/app/DataFolder.h"
 #include "platform/assets/Assets.h"
@@ -161,6 +162,13 @@ int RunCli(int argc, char** argv) {
     testCmd->add_option("--report", flightTest.reportPath, "File to write the JSON report to");
     testCmd->add_option("--plot", flightTest.plotPath, "SVG file to draw speed and climb rate against altitude in");
 
+    GunRangeOptions gunRange;
+    auto* rangeCmd =
+        app.add_subcommand("gunrange", "Fire an aircraft's guns on a fixed mount and print their rates and ballistics");
+    rangeCmd->add_option("AIRCRAFT", gunRange.aircraft, "Aircraft whose guns to fire: a name of the aircraft list")
+        ->required();
+    rangeCmd->add_option("--report", gunRange.reportPath, "File to write the JSON report to");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -194,6 +202,7 @@ int RunCli(int argc, char** argv) {
     }
 
     if (testCmd->parsed()) return RunFlightTest(flightTest, assets);
+    if (rangeCmd->parsed()) return RunGunRange(gunRange, assets);
 
     // The game: a window on a scene or mission, by default the first sample mission.
     if (flyCmd->count("--seed") == 0) fly.seed = seed;

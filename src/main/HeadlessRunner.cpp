@@ -32,6 +32,7 @@
 #include "powerplant/FuelTank.h"
 #include "powerplant/HydraulicSystem.h"
 #include "powerplant/PistonEngine.h"
+#include "ui/GunRounds.h"
 
 namespace propwash {
 namespace {
@@ -184,6 +185,10 @@ Json AircraftReport() {
             j["flapsInput"] = a->flapsInput;
             j["fuelUsedKg"] = FuelUsed(*a);
             j["engines"] = EnginesReport(*a);
+            // Rounds every gun fired and has left, and the rounds that struck the aircraft.
+            j["roundsFired"] = GunRounds::Fired(*a);
+            j["roundsLeft"] = GunRounds::Left(*a);
+            j["hitsTaken"] = a->hitsTaken;
             Json crew = Json::array();
             for (const Ref<CrewMember>& member : a->crew) crew.push_back(CrewReport(member));
             j["crew"] = std::move(crew);

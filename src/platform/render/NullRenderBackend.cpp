@@ -123,6 +123,9 @@ void NullRenderBackend::RenderFrame(float dt) {
     f.tints = int(tints_.size());
     lastTints_ = std::move(tints_);
     tints_.clear();
+    f.rings = int(rings_.size());
+    lastRings_ = std::move(rings_);
+    rings_.clear();
     frame_ = f;
 }
 
@@ -130,6 +133,11 @@ void NullRenderBackend::DrawText(const ScreenText& text) { texts_.push_back(text
 
 void NullRenderBackend::DrawScreenTint(Color tint) {
     if (UsableScreenTint(tint)) tints_.push_back(tint);
+}
+
+void NullRenderBackend::DrawScreenRing(const ScreenRing& ring) {
+    ScreenRing r = ring;
+    if (UsableScreenRing(r)) rings_.push_back(r);
 }
 
 bool NullRenderBackend::Capture(const std::string& path, int width, int height) {

@@ -202,6 +202,25 @@ TEST(NullRenderBackendTest, ScreenTintsLastOneFrameAndAreCleanedUp) {
     EXPECT_TRUE(rs.backend.lastTints().empty());
 }
 
+// Screen rings likewise: one frame, counted, the colour clamped and the line kept
+// visible; one with a non-finite number or no opacity is dropped.
+TEST(NullRenderBackendTest, ScreenRingsLastOneFrameAndBadOnesAreDropped) {
+    RenderScene rs;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    rs.backend.DrawScreenRing({{640, 360}, 15, 1.5f, {1, 0.5f, 0, 1}});
+    rs.backend.DrawScreenRing({{640, 360}, 0, 0, {2, 0, 0, 1}});
+    rs.backend.DrawScreenRing({{640, 360}, 15, 1.5f, {1, 1, 1, 0}});
+    rs.backend.DrawScreenRing({{nan, 360}, 15, 1.5f, {1, 1, 1, 1}});
+    rs.backend.DrawScreenRing({{640, 360}, 15, nan, {1, 1, 1, 1}});
+    EXPECT_EQ(rs.Frame().rings, 2);
+    ASSERT_EQ(rs.backend.lastRings().size(), 2u);
+    EXPECT_EQ(rs.backend.lastRings()[0].radius, 15);
+    EXPECT_EQ(rs.backend.lastRings()[1].color, (Color{1, 0, 0, 1})) << "channels clamped to 0..1";
+    EXPECT_EQ(rs.backend.lastRings()[1].width, 0.5f) << "a dot of no size still shows";
+    EXPECT_EQ(rs.Frame().rings, 0) << "a ring lasts one frame";
+    EXPECT_TRUE(rs.backend.lastRings().empty());
+}
+
 TEST(NullRenderBackendTest, ParticleSystemsPlayTheirCycleAndDieOut) {
     RenderScene rs;
     auto* fx = rs.scene.Create("Smoke")->Add<ParticleEmitter>();

@@ -73,6 +73,11 @@ void NullRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {
 
 void NullRenderBackend::DestroyLine(LineId id) { lines_.Remove(id); }
 
+const LineDesc* NullRenderBackend::Find(LineId id) const {
+    const LineEntry* l = lines_.Find(id);
+    return l ? &l->desc : nullptr;
+}
+
 const TrailSimulation* NullRenderBackend::FindTrail(LineId id) const {
     const LineEntry* l = lines_.Find(id);
     return l && l->desc.settings.mode == LineMode::Trail ? &l->trail : nullptr;

@@ -55,6 +55,7 @@ public:
     const CameraDesc* Find(CameraId id) const;
     const LightDesc* Find(LightId id) const;
     const ParticleSimulation* Find(ParticlesId id) const;
+    const LineDesc* Find(LineId id) const;
     /// A trail's points, or nullptr for a line or an unknown id.
     const TrailSimulation* FindTrail(LineId id) const;
 

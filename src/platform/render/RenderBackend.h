@@ -311,6 +311,13 @@ public:
     virtual void ClearTrail(LineId id) = 0;
     /// The points a line or trail has now.
     virtual int LinePointCount(LineId id) const = 0;
+    /// Line mode: moves point `index` in place, uploading nothing else (a pooled tracer
+    /// laid out afresh for its next shot). An index outside the line is ignored with a
+    /// warning.
+    virtual void SetLinePoint(LineId id, int index, Vec3 point) = 0;
+    /// Shows or hides a line or trail and keeps the instance, so a pooled effect costs
+    /// nothing to bring back.
+    virtual void SetLineVisible(LineId id, bool visible) = 0;
 
     virtual LightId CreateLight(const LightDesc& desc) = 0;
     virtual void UpdateLight(LightId id, const LightDesc& desc) = 0;

@@ -111,6 +111,19 @@ public:
         return l->desc.settings.mode == LineMode::Trail ? int(l->trail.points().size()) : int(l->desc.points.size());
     }
 
+    void SetLinePoint(LineId id, int index, Vec3 point) override {
+        Line* l = lines_.Get(id);
+        if (!l) return;
+        if (index < 0 || index >= int(l->desc.points.size())) {
+            Log::Warning(Cat("render: line ", id.value, " has no point ", index, " (it has ", l->desc.points.size(), ")"));
+            return;
+        }
+        l->desc.points[std::size_t(index)] = point;
+    }
+    void SetLineVisible(LineId id, bool visible) override {
+        if (Line* l = lines_.Get(id)) l->desc.visible = visible;
+    }
+
     LightId CreateLight(const LightDesc& desc) override { return Insert(lights_, desc); }
     void UpdateLight(LightId id, const LightDesc& desc) override {
         if (LightDesc* l = lights_.Get(id)) *l = desc;

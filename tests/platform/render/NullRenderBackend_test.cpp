@@ -349,6 +349,31 @@ TEST(NullRenderBackendTest, TrailsKeepPointsForTheirTimeAndShiftWithTheOrigin) {
     EXPECT_EQ(rs.Frame().drawCalls, 1);
 }
 
+// A pooled tracer: deactivated it is hidden but keeps its instance, and comes back as
+// the same one; a point set on it moves in the renderer; destroying it frees it.
+TEST(NullRenderBackendTest, ADisabledLineKeepsItsInstanceUntilDestroyed) {
+    RenderScene rs;
+    GameObject* round = rs.scene.Create("Round");
+    auto* tracer = round->Add<LineEffect>();
+    tracer->SetPoints({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}});
+    const LineId id = tracer->lineId();
+    EXPECT_EQ(rs.Frame().drawCalls, 1);
+    round->SetActive(false);
+    RenderStats hidden = rs.Frame();
+    EXPECT_EQ(hidden.drawCalls, 0);
+    EXPECT_EQ(hidden.lines, 1) << "the instance is kept";
+    tracer->SetPoint(1, {0.1f, 0, 6});
+    round->SetActive(true);
+    EXPECT_EQ(tracer->lineId(), id);
+    EXPECT_EQ(rs.Frame().drawCalls, 1);
+    const LineDesc* d = rs.backend.Find(id);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->points[1], (Vec3{0.1f, 0, 6}));
+    rs.scene.Destroy(round);
+    rs.scene.Frame(0.02f);
+    EXPECT_EQ(rs.Frame().lines, 0);
+}
+
 TEST(NullRenderBackendTest, UnknownIdsAreLoggedNotFatal) {
     NullRenderBackend backend;
     LogCapture log;

@@ -31,9 +31,9 @@ public:
 
     // Authored.
     bool visible = true;
-    float ringMils = 50;    ///< mils (thousandths of a radian) across the ring
-    float lineWidth = 1.5f; ///< px, the ring's line
-    float dotSize = 3;      ///< px across the centre dot
+    float ringMils = 50;     ///< mils (thousandths of a radian) across the ring
+    float lineWidth = 1.5f;  ///< px, the ring's line
+    float dotSize = 3;       ///< px across the centre dot
     Color color{1, 0.55f, 0.2f, 0.85f};
 };
 

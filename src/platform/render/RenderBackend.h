@@ -164,9 +164,9 @@ struct ScreenText {
 
 /// A thin ring, or a round dot, over a frame (a gunsight's reticle).
 struct ScreenRing {
-    Vec2 center;          ///< px from the screen's top-left corner
-    float radius = 10;    ///< px to the middle of the ring's line; 0 or less: a dot
-    float width = 1.5f;   ///< px, the ring's line, or the dot's diameter
+    Vec2 center;         ///< px from the screen's top-left corner
+    float radius = 10;   ///< px to the middle of the ring's line; 0 or less: a dot
+    float width = 1.5f;  ///< px, the ring's line, or the dot's diameter
     Color color;
 };
 

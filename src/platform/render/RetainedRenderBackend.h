@@ -115,7 +115,8 @@ public:
         Line* l = lines_.Get(id);
         if (!l) return;
         if (index < 0 || index >= int(l->desc.points.size())) {
-            Log::Warning(Cat("render: line ", id.value, " has no point ", index, " (it has ", l->desc.points.size(), ")"));
+            Log::Warning(
+                Cat("render: line ", id.value, " has no point ", index, " (it has ", l->desc.points.size(), ")"));
             return;
         }
         l->desc.points[std::size_t(index)] = point;

@@ -32,13 +32,16 @@ void LineEffect::OnEnable() {
         id_ = r->CreateLine(Desc());
         return;
     }
-    // Back from being disabled: the same instance, shown again; a trail starts afresh.
-    if (settings_.mode == LineMode::Trail) r->ClearTrail(id_);
+    // Back from being disabled: the same instance, shown again.
     r->SetLineVisible(id_, true);
 }
 
 void LineEffect::OnDisable() {
-    if (RenderBackend* r = scene().services().render; r && id_) r->SetLineVisible(id_, false);
+    RenderBackend* r = scene().services().render;
+    if (!r || !id_) return;
+    r->SetLineVisible(id_, false);
+    // A hidden trail holds no points, so it starts afresh when shown again.
+    if (settings_.mode == LineMode::Trail) r->ClearTrail(id_);
 }
 
 void LineEffect::OnDestroy() {

@@ -316,7 +316,7 @@ public:
     /// warning.
     virtual void SetLinePoint(LineId id, int index, Vec3 point) = 0;
     /// Shows or hides a line or trail and keeps the instance, so a pooled effect costs
-    /// nothing to bring back.
+    /// nothing to bring back. A hidden trail neither adds nor ages points.
     virtual void SetLineVisible(LineId id, bool visible) = 0;
 
     virtual LightId CreateLight(const LightDesc& desc) = 0;

@@ -176,13 +176,13 @@ protected:
         return id;
     }
 
-    /// Advances every particle system and trail by `dt` s of game time; a negative or
-    /// non-finite `dt` counts as 0.
+    /// Advances every particle system and shown trail by `dt` s of game time; a negative
+    /// or non-finite `dt` counts as 0.
     void AdvanceEffects(float dt) {
         if (!std::isfinite(dt) || dt < 0) dt = 0;
         for (auto& [id, p] : particles_) p.sim.Advance(dt, InstanceToWorld(p.desc));
         for (auto& [id, l] : lines_)
-            if (l.desc.settings.mode == LineMode::Trail)
+            if (l.desc.settings.mode == LineMode::Trail && l.desc.visible)
                 l.trail.Advance(dt, InstanceToWorld(l.desc).TransformPoint({}), l.desc.settings);
     }
 

@@ -351,7 +351,7 @@ TEST(NullRenderBackendTest, TrailsKeepPointsForTheirTimeAndShiftWithTheOrigin) {
 
 // A pooled tracer: deactivated it is hidden but keeps its instance, and comes back as
 // the same one; a point set on it moves in the renderer; destroying it frees it.
-TEST(NullRenderBackendTest, ADisabledLineKeepsItsInstanceUntilDestroyed) {
+TEST(NullRenderBackendTest, ADisabledLineKeepsItsInstanceAndATrailStartsAfresh) {
     RenderScene rs;
     GameObject* round = rs.scene.Create("Round");
     auto* tracer = round->Add<LineEffect>();
@@ -372,6 +372,31 @@ TEST(NullRenderBackendTest, ADisabledLineKeepsItsInstanceUntilDestroyed) {
     rs.scene.Destroy(round);
     rs.scene.Frame(0.02f);
     EXPECT_EQ(rs.Frame().lines, 0);
+
+    // A smoke trail switched off and on again starts afresh, with nothing laid while off.
+    GameObject* piece = rs.scene.Create("Piece");
+    auto* smoke = piece->Add<LineEffect>();
+    LineSettings s;
+    s.mode = LineMode::Trail;
+    s.time = 10;
+    s.minVertexDistance = 0.05f;
+    smoke->SetSettings(s);
+    auto fly = [&](float from) {
+        for (int i = 0; i < 20; ++i) {
+            piece->transform().SetPosition({from + 0.1f * float(i), 0, 0});
+            rs.Frame(0.01f);
+        }
+    };
+    fly(0);
+    EXPECT_GT(smoke->pointCount(), 10);
+    piece->SetActive(false);
+    fly(10);
+    EXPECT_EQ(smoke->pointCount(), 0) << "laid while hidden";
+    piece->SetActive(true);
+    fly(20);
+    const TrailSimulation* t = rs.backend.FindTrail(smoke->lineId());
+    ASSERT_NE(t, nullptr);
+    EXPECT_GE(t->points().front().position.x, 20 - 1e-3f) << "nothing from before it was switched off";
 }
 
 TEST(NullRenderBackendTest, UnknownIdsAreLoggedNotFatal) {

@@ -11,6 +11,7 @@
 #include "objects/RegisterObjects.h"
 #include "platform/core/ComponentTypes.h"
 #include "ui/DebugOverlay.h"
+#include "ui/GunsightReticle.h"
 #include "ui/ScreenshotButton.h"
 #include "ui/UIManager.h"
 
@@ -27,6 +28,7 @@ void RegisterGameComponents() {
     ComponentTypes::Register<FollowCamera>();
     ComponentTypes::Register<Autopilot>();
     ComponentTypes::Register<DebugOverlay>();
+    ComponentTypes::Register<GunsightReticle>();
     ComponentTypes::Register<ScreenshotButton>();
     RegisterObjectComponents();
     RegisterFlightComponents();

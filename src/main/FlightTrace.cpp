@@ -19,6 +19,7 @@
 #include "powerplant/FuelTank.h"
 #include "powerplant/PistonEngine.h"
 #include "powerplant/Propeller.h"
+#include "ui/GunRounds.h"
 
 namespace propwash {
 namespace {
@@ -103,6 +104,8 @@ const Column kColumns[] = {
     PROPWASH_INPUT(groundYawing),
     PROPWASH_INPUT(primaryFire),
     PROPWASH_INPUT(secondaryFire),
+    {"roundsFired", [](const Sample& s) -> Cell { return float(GunRounds::Fired(s.a)); }},
+    {"hitsTaken", [](const Sample& s) -> Cell { return float(s.a.hitsTaken); }},
     PROPWASH_SURFACE(elevator, controlState),
     PROPWASH_SURFACE(elevator, controlAngle),
     PROPWASH_SURFACE(rudder, controlState),

@@ -4,8 +4,8 @@
 // frame in which the N-th step fell; a headless run steps once a frame, so there that is
 // the step itself, while a replayed window flight's frames may run several steps or none. The first row names the
 // columns: time, the aircraft's name, side, squadron and place, its position, the flight data the headless report lists
-// (vectors split into .x, .y, .z), the pilot's control inputs and the control surfaces' commands and deflections. A
-// cell the aircraft lacks (no flight data, no rudder) is empty.
+// (vectors split into .x, .y, .z), the pilot's control inputs, the rounds fired and hits taken so far, and the control
+// surfaces' commands and deflections. A cell the aircraft lacks (no flight data, no rudder) is empty.
 //
 // The rows are kept in memory as the run goes and written once at the end, atomically.
 // Numbers are formatted without the locale, floats with 9 significant digits, so the same

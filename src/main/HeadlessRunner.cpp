@@ -32,6 +32,7 @@
 #include "powerplant/FuelTank.h"
 #include "powerplant/HydraulicSystem.h"
 #include "powerplant/PistonEngine.h"
+#include "ui/GunRounds.h"
 
 namespace propwash {
 namespace {
@@ -184,6 +185,10 @@ Json AircraftReport() {
             j["flapsInput"] = a->flapsInput;
             j["fuelUsedKg"] = FuelUsed(*a);
             j["engines"] = EnginesReport(*a);
+            // Rounds every gun fired and has left, and the rounds that struck the aircraft.
+            j["roundsFired"] = GunRounds::Fired(*a);
+            j["roundsLeft"] = GunRounds::Left(*a);
+            j["hitsTaken"] = a->hitsTaken;
             Json crew = Json::array();
             for (const Ref<CrewMember>& member : a->crew) crew.push_back(CrewReport(member));
             j["crew"] = std::move(crew);
@@ -335,14 +340,14 @@ int RunHeadless(const HeadlessOptions& options, Assets& assets) {
                     report["objects"].size(), scene.time().time, static_cast<long long>(scene.time().stepCount),
                     scene.faultCount());
     if (options.printSummary && report.contains("aircraft")) {
-        std::printf("%-14s %-7s %4s %5s %9s %11s %8s\n", "aircraft", "side", "sqn", "place", "alt m", "speed km/h",
-                    "heading");
+        std::printf("%-14s %-7s %4s %5s %9s %11s %8s %6s %5s\n", "aircraft", "side", "sqn", "place", "alt m",
+                    "speed km/h", "heading", "fired", "hits");
         for (auto& a : report["aircraft"]) {
             const Json& d = a["flightData"];
-            std::printf("%-14s %-7s %4d %5d %9.0f %11.0f %8.0f\n", a["name"].get<std::string>().c_str(),
+            std::printf("%-14s %-7s %4d %5d %9.0f %11.0f %8.0f %6d %5d\n", a["name"].get<std::string>().c_str(),
                         a["side"].get<std::string>().c_str(), a["squadron"].get<int>(), a["place"].get<int>(),
                         d["altitude"].get<double>(), MsToKmh(d["GroundSpeed"].get<double>()),
-                        d["headingDirection"].get<double>());
+                        d["headingDirection"].get<double>(), a["roundsFired"].get<int>(), a["hitsTaken"].get<int>());
         }
     }
     if (!options.reportPath.empty()) {

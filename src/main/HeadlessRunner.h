@@ -37,8 +37,8 @@ int RunHeadless(const HeadlessOptions& options, Assets& assets);
 
 /// The report of a scene as it stands: every object's name, path, place, velocity and
 /// components; in a flight scene also every aircraft's side, squadron, place, flight
-/// data, damage, gear, flaps, fuel used, engines and crew, and the sizes of the registries. The game window
-/// writes the same report of its flight. `options` gives its mission and seed.
+/// data, damage, gear, flaps, fuel used, engines, rounds fired and left, hits taken and crew, and the sizes of the
+/// registries. The game window writes the same report of its flight. `options` gives its mission and seed.
 Json SceneReport(Scene& scene, const HeadlessOptions& options);
 
 }  // namespace propwash

@@ -11,6 +11,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/RenderBackend.h"
 #include "powerplant/PistonEngine.h"
+#include "ui/GunRounds.h"
 
 namespace propwash {
 namespace {
@@ -63,6 +64,12 @@ std::vector<std::string> DebugOverlay::Lines() const {
     const PistonEngine* engine = player->engines.empty() ? nullptr : player->engines.front().get();
     if (engine) power += Format(" RPM %.0f", engine->rps * 30 / kPi);
     lines.push_back(power);
+    // The fixed guns' rounds: the primaries', then the secondaries' when the type has them.
+    if (!player->primaries.empty() || !player->secondaries.empty()) {
+        std::string rounds = Format("RNDS %.0f", GunRounds::Left(player->primaries));
+        if (!player->secondaries.empty()) rounds += Format(" + %.0f", GunRounds::Left(player->secondaries));
+        lines.push_back(rounds);
+    }
     return lines;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // DebugOverlay: a few lines of text in the top-left corner of every frame: frames
 // per second from the real frame time, and the player's indicated air speed,
-// altitude above sea level, heading, throttle (and boost) and first engine's speed. Drawn through the render backend's
-// screen text, so it costs no widgets and shows in headless runs' draw lists too.
+// altitude above sea level, heading, throttle (and boost), first engine's speed and,
+// for a type with fixed guns, the rounds they have left. Drawn through the render
+// backend's screen text, so it costs no widgets and shows in headless runs' draw lists too.
 
 #include <string>
 #include <vector>

@@ -18,6 +18,7 @@
 #include "main/HeadlessRunner.h"
 #include "main/MissionFile.h"
 #include "main/MissionScene.h"
+#include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
@@ -30,6 +31,7 @@
 #include "powerplant/PistonEngine.h"
 #include "powerplant/Propeller.h"
 #include "support/TestScene.h"
+#include "weapons/Gun.h"
 
 namespace propwash {
 namespace {
@@ -236,6 +238,54 @@ TEST_F(SceneReportTest, EnginesAndFuelAsTheyStandInTheReportAndTheTrace) {
         << "the first engine's";
     EXPECT_EQ(row.at("thrust"), "6003") << "N, every engine's propeller's";
     EXPECT_EQ(row.at("fuel"), "360") << "kg in the tanks";
+}
+
+// The guns' rounds fired count every gun the aircraft ever had, one torn off with its
+// wing and one shot off included; the rounds left only those still on it. Hits are the
+// aircraft's own count. The trace carries the fired rounds and the hits too.
+TEST_F(SceneReportTest, RoundsFiredAndLeftAndHitsTakenInTheReportAndTheTrace) {
+    GameObject& root = player->gameObject();
+    ObjectData* data = player->data.get();
+    ASSERT_NE(data, nullptr);
+    struct GunCase {
+        const char* name;
+        bool primary;
+        int32_t ammo, clips, fired;
+        bool ripped, detached;
+    } cases[] = {{"Gun left", true, 300, 1, 100, false, false},    // 300 + 400 left
+                 {"Gun right", true, 250, 0, 150, false, false},   // 250 left
+                 {"Cannon", false, 20, 2, 5, false, false},        // 20 + 2 × 400 left
+                 {"Gun shot off", true, 400, 1, 30, true, false},  // ripped: none left
+                 {"Gun on a torn wing", true, 400, 0, 7, false, true}};
+    std::vector<Gun*> guns;
+    for (const GunCase& c : cases) {
+        GameObject* o = scene->Create(c.name, &root);
+        Gun* g = c.primary ? static_cast<Gun*>(o->Add<PrimaryGun>()) : o->Add<SecondaryGun>();
+        guns.push_back(g);
+        data->parts.emplace_back(g);
+        (c.primary ? player->primaries : player->secondaries).emplace_back(g);
+    }
+    auto set = [&] {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            Gun& g = *guns[i];
+            g.clipAmmo = 400;
+            g.ammo = cases[i].ammo;
+            g.clips = cases[i].clips;
+            g.roundsFired = cases[i].fired;
+            g.ripped = cases[i].ripped;
+            g.orvObject = cases[i].detached ? nullptr : player;
+        }
+        player->hitsTaken = 12;
+    };
+    set();
+    const Json entry = EntryOf(*player);
+    EXPECT_EQ(entry.at("roundsFired"), 292);
+    EXPECT_EQ(entry.at("roundsLeft"), 300 + 400 + 250 + 20 + 800);
+    EXPECT_EQ(entry.at("hitsTaken"), 12);
+
+    const auto row = TraceRow(*scene, *player, set);
+    EXPECT_EQ(row.at("roundsFired"), "292");
+    EXPECT_EQ(row.at("hitsTaken"), "12");
 }
 
 }  // namespace

@@ -26,10 +26,25 @@ void LineEffect::Push() {
 }
 
 void LineEffect::OnEnable() {
-    if (RenderBackend* r = scene().services().render) id_ = r->CreateLine(Desc());
+    RenderBackend* r = scene().services().render;
+    if (!r) return;
+    if (!id_) {
+        id_ = r->CreateLine(Desc());
+        return;
+    }
+    // Back from being disabled: the same instance, shown again.
+    r->SetLineVisible(id_, true);
 }
 
 void LineEffect::OnDisable() {
+    RenderBackend* r = scene().services().render;
+    if (!r || !id_) return;
+    r->SetLineVisible(id_, false);
+    // A hidden trail holds no points, so it starts afresh when shown again.
+    if (settings_.mode == LineMode::Trail) r->ClearTrail(id_);
+}
+
+void LineEffect::OnDestroy() {
     if (RenderBackend* r = scene().services().render; r && id_) r->DestroyLine(id_);
     id_ = {};
 }
@@ -68,7 +83,7 @@ void LineEffect::SetPoints(std::vector<Vec3> points) {
 
 void LineEffect::SetPoint(int i, Vec3 point) {
     At(points_, i) = point;
-    Push();
+    if (RenderBackend* r = scene().services().render; r && id_) r->SetLinePoint(id_, i, point);
 }
 
 void LineEffect::Clear() {

@@ -1,8 +1,9 @@
 #pragma once
 // LineEffect: a ribbon drawn through points (a tracer's streak) or, in Trail mode,
-// left behind the moving object (smoke trails). Disabling it removes it, and a
-// trail starts afresh when enabled again. Without a render backend it only keeps
-// its fields.
+// left behind the moving object (smoke trails). Disabling it hides it and keeps its
+// instance in the renderer until it is destroyed, so a pooled tracer costs nothing to
+// bring back; a trail starts afresh when enabled again. Without a render backend it
+// only keeps its fields.
 
 #include "platform/core/Component.h"
 #include "platform/render/MaterialAsset.h"
@@ -16,6 +17,7 @@ public:
     void Reflect(Fields& f) override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     const LineSettings& settings() const { return settings_; }
     void SetSettings(const LineSettings& settings);
@@ -29,7 +31,8 @@ public:
     /// Line mode: the points, in the object's frame (or the world's with worldSpace).
     const std::vector<Vec3>& points() const { return points_; }
     void SetPoints(std::vector<Vec3> points);
-    /// Point `i`; a wrong index raises a Fault.
+    /// Point `i`, moved in place without building the line again; a wrong index raises
+    /// a Fault.
     void SetPoint(int i, Vec3 point);
     /// Drops a trail's points.
     void Clear();

@@ -73,6 +73,11 @@ void NullRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {
 
 void NullRenderBackend::DestroyLine(LineId id) { lines_.Remove(id); }
 
+const LineDesc* NullRenderBackend::Find(LineId id) const {
+    const LineEntry* l = lines_.Find(id);
+    return l ? &l->desc : nullptr;
+}
+
 const TrailSimulation* NullRenderBackend::FindTrail(LineId id) const {
     const LineEntry* l = lines_.Find(id);
     return l && l->desc.settings.mode == LineMode::Trail ? &l->trail : nullptr;
@@ -123,6 +128,9 @@ void NullRenderBackend::RenderFrame(float dt) {
     f.tints = int(tints_.size());
     lastTints_ = std::move(tints_);
     tints_.clear();
+    f.rings = int(rings_.size());
+    lastRings_ = std::move(rings_);
+    rings_.clear();
     frame_ = f;
 }
 
@@ -130,6 +138,11 @@ void NullRenderBackend::DrawText(const ScreenText& text) { texts_.push_back(text
 
 void NullRenderBackend::DrawScreenTint(Color tint) {
     if (UsableScreenTint(tint)) tints_.push_back(tint);
+}
+
+void NullRenderBackend::DrawScreenRing(const ScreenRing& ring) {
+    ScreenRing r = ring;
+    if (UsableScreenRing(r)) rings_.push_back(r);
 }
 
 bool NullRenderBackend::Capture(const std::string& path, int width, int height) {

@@ -1,9 +1,9 @@
 #pragma once
 // NullRenderBackend: the headless renderer (CI, `propwash run`). It keeps every
 // instance as a GL backend would, runs the particle and trail simulations, and
-// counts the draw calls, texts and screen tints a frame would make; it draws
+// counts the draw calls, texts, screen tints and rings a frame would make; it draws
 // nothing. A capture writes a PNG of the requested size in the first camera's
-// background colour, without the texts or tints.
+// background colour, without the texts, tints or rings.
 
 #include <vector>
 
@@ -43,6 +43,9 @@ public:
     /// The tints queued for the next frame, or (after RenderFrame) laid over the last one,
     /// as they are drawn (clamped).
     const std::vector<Color>& lastTints() const { return lastTints_; }
+    void DrawScreenRing(const ScreenRing& ring) override;
+    /// The rings queued for the next frame, or (after RenderFrame) drawn in the last one.
+    const std::vector<ScreenRing>& lastRings() const { return lastRings_; }
 
     void RenderFrame(float dt) override;
     bool Capture(const std::string& path, int width = 0, int height = 0) override;
@@ -52,6 +55,7 @@ public:
     const CameraDesc* Find(CameraId id) const;
     const LightDesc* Find(LightId id) const;
     const ParticleSimulation* Find(ParticlesId id) const;
+    const LineDesc* Find(LineId id) const;
     /// A trail's points, or nullptr for a line or an unknown id.
     const TrailSimulation* FindTrail(LineId id) const;
 
@@ -63,6 +67,8 @@ private:
     std::vector<ScreenText> lastTexts_;  ///< drawn in the last frame
     std::vector<Color> tints_;           ///< queued for the next frame
     std::vector<Color> lastTints_;       ///< laid over the last frame
+    std::vector<ScreenRing> rings_;      ///< queued for the next frame
+    std::vector<ScreenRing> lastRings_;  ///< drawn in the last frame
 };
 
 }  // namespace propwash

@@ -71,4 +71,12 @@ bool UsableScreenTint(Color& tint) {
     return tint.a > 0;
 }
 
+bool UsableScreenRing(ScreenRing& ring) {
+    const float numbers[] = {ring.center.x, ring.center.y, ring.radius, ring.width};
+    for (float v : numbers)
+        if (!std::isfinite(v)) return false;
+    ring.width = std::max(ring.width, 0.5f);
+    return UsableScreenTint(ring.color);
+}
+
 }  // namespace propwash

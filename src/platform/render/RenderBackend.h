@@ -162,6 +162,14 @@ struct ScreenText {
     Color color;
 };
 
+/// A thin ring, or a round dot, over a frame (a gunsight's reticle).
+struct ScreenRing {
+    Vec2 center;         ///< px from the screen's top-left corner
+    float radius = 10;   ///< px to the middle of the ring's line; 0 or less: a dot
+    float width = 1.5f;  ///< px, the ring's line, or the dot's diameter
+    Color color;
+};
+
 // ---- descriptions ------------------------------------------------------------------
 // Each instance either follows a Transform (its pose and its object's layer are read
 // at draw time; it must stay alive while the instance exists) or, without one,
@@ -220,6 +228,9 @@ CameraView MakeCameraView(const CameraDesc& camera, int screenWidth, int screenH
 /// A screen tint as it is drawn: every channel clamped to 0..1. False when it shows
 /// nothing (a non-finite channel, or an alpha of 0 or less), and it is then dropped.
 bool UsableScreenTint(Color& tint);
+/// A screen ring as it is drawn: the colour clamped to 0..1, the width at least 0.5 px.
+/// False when it shows nothing (a non-finite number, or an alpha of 0 or less).
+bool UsableScreenRing(ScreenRing& ring);
 
 // ---- stats -------------------------------------------------------------------------
 
@@ -230,6 +241,7 @@ struct RenderStats {
     int64_t triangles = 0;    ///< mesh triangles drawn (shadow passes not counted)
     int camerasDrawn = 0;
     int texts = 0;  ///< ScreenText items drawn over the frame
+    int rings = 0;  ///< ScreenRing items drawn over the frame
     int tints = 0;  ///< screen tints laid over the frame, one full-screen quad each
     // Alive now:
     int meshes = 0;     ///< distinct meshes in use (uploaded once each)
@@ -299,6 +311,13 @@ public:
     virtual void ClearTrail(LineId id) = 0;
     /// The points a line or trail has now.
     virtual int LinePointCount(LineId id) const = 0;
+    /// Line mode: moves point `index` in place, uploading nothing else (a pooled tracer
+    /// laid out afresh for its next shot). An index outside the line is ignored with a
+    /// warning.
+    virtual void SetLinePoint(LineId id, int index, Vec3 point) = 0;
+    /// Shows or hides a line or trail and keeps the instance, so a pooled effect costs
+    /// nothing to bring back. A hidden trail neither adds nor ages points.
+    virtual void SetLineVisible(LineId id, bool visible) = 0;
 
     virtual LightId CreateLight(const LightDesc& desc) = 0;
     virtual void UpdateLight(LightId id, const LightDesc& desc) = 0;
@@ -319,6 +338,10 @@ public:
     /// other in the order given. Channels are clamped to 0..1; a tint with a non-finite
     /// channel or no opacity is dropped. Call it every frame the tint should show.
     virtual void DrawScreenTint(Color tint) = 0;
+    /// Draws a ring or a dot over the next frame only, over the tints and under the
+    /// screen text. One with a non-finite number or no opacity is dropped. Call it every
+    /// frame it should show.
+    virtual void DrawScreenRing(const ScreenRing& ring) = 0;
 
     /// Advances particles and trails by `dt` s of game time (0 while paused), then draws
     /// the frame: shadow maps, then every enabled camera, lowest depth first.

@@ -111,6 +111,20 @@ public:
         return l->desc.settings.mode == LineMode::Trail ? int(l->trail.points().size()) : int(l->desc.points.size());
     }
 
+    void SetLinePoint(LineId id, int index, Vec3 point) override {
+        Line* l = lines_.Get(id);
+        if (!l) return;
+        if (index < 0 || index >= int(l->desc.points.size())) {
+            Log::Warning(
+                Cat("render: line ", id.value, " has no point ", index, " (it has ", l->desc.points.size(), ")"));
+            return;
+        }
+        l->desc.points[std::size_t(index)] = point;
+    }
+    void SetLineVisible(LineId id, bool visible) override {
+        if (Line* l = lines_.Get(id)) l->desc.visible = visible;
+    }
+
     LightId CreateLight(const LightDesc& desc) override { return Insert(lights_, desc); }
     void UpdateLight(LightId id, const LightDesc& desc) override {
         if (LightDesc* l = lights_.Get(id)) *l = desc;
@@ -162,13 +176,13 @@ protected:
         return id;
     }
 
-    /// Advances every particle system and trail by `dt` s of game time; a negative or
-    /// non-finite `dt` counts as 0.
+    /// Advances every particle system and shown trail by `dt` s of game time; a negative
+    /// or non-finite `dt` counts as 0.
     void AdvanceEffects(float dt) {
         if (!std::isfinite(dt) || dt < 0) dt = 0;
         for (auto& [id, p] : particles_) p.sim.Advance(dt, InstanceToWorld(p.desc));
         for (auto& [id, l] : lines_)
-            if (l.desc.settings.mode == LineMode::Trail)
+            if (l.desc.settings.mode == LineMode::Trail && l.desc.visible)
                 l.trail.Advance(dt, InstanceToWorld(l.desc).TransformPoint({}), l.desc.settings);
     }
 

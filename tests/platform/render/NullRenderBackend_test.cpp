@@ -202,6 +202,25 @@ TEST(NullRenderBackendTest, ScreenTintsLastOneFrameAndAreCleanedUp) {
     EXPECT_TRUE(rs.backend.lastTints().empty());
 }
 
+// Screen rings likewise: one frame, counted, the colour clamped and the line kept
+// visible; one with a non-finite number or no opacity is dropped.
+TEST(NullRenderBackendTest, ScreenRingsLastOneFrameAndBadOnesAreDropped) {
+    RenderScene rs;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    rs.backend.DrawScreenRing({{640, 360}, 15, 1.5f, {1, 0.5f, 0, 1}});
+    rs.backend.DrawScreenRing({{640, 360}, 0, 0, {2, 0, 0, 1}});
+    rs.backend.DrawScreenRing({{640, 360}, 15, 1.5f, {1, 1, 1, 0}});
+    rs.backend.DrawScreenRing({{nan, 360}, 15, 1.5f, {1, 1, 1, 1}});
+    rs.backend.DrawScreenRing({{640, 360}, 15, nan, {1, 1, 1, 1}});
+    EXPECT_EQ(rs.Frame().rings, 2);
+    ASSERT_EQ(rs.backend.lastRings().size(), 2u);
+    EXPECT_EQ(rs.backend.lastRings()[0].radius, 15);
+    EXPECT_EQ(rs.backend.lastRings()[1].color, (Color{1, 0, 0, 1})) << "channels clamped to 0..1";
+    EXPECT_EQ(rs.backend.lastRings()[1].width, 0.5f) << "a dot of no size still shows";
+    EXPECT_EQ(rs.Frame().rings, 0) << "a ring lasts one frame";
+    EXPECT_TRUE(rs.backend.lastRings().empty());
+}
+
 TEST(NullRenderBackendTest, ParticleSystemsPlayTheirCycleAndDieOut) {
     RenderScene rs;
     auto* fx = rs.scene.Create("Smoke")->Add<ParticleEmitter>();
@@ -328,6 +347,56 @@ TEST(NullRenderBackendTest, TrailsKeepPointsForTheirTimeAndShiftWithTheOrigin) {
     EXPECT_EQ(rs.Frame().drawCalls, 0) << "one point is not a line";
     tracer->SetPoints({{0, 0, 0}, {0, 0, 20}});
     EXPECT_EQ(rs.Frame().drawCalls, 1);
+}
+
+// A pooled tracer: deactivated it is hidden but keeps its instance, and comes back as
+// the same one; a point set on it moves in the renderer; destroying it frees it.
+TEST(NullRenderBackendTest, ADisabledLineKeepsItsInstanceAndATrailStartsAfresh) {
+    RenderScene rs;
+    GameObject* round = rs.scene.Create("Round");
+    auto* tracer = round->Add<LineEffect>();
+    tracer->SetPoints({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}});
+    const LineId id = tracer->lineId();
+    EXPECT_EQ(rs.Frame().drawCalls, 1);
+    round->SetActive(false);
+    RenderStats hidden = rs.Frame();
+    EXPECT_EQ(hidden.drawCalls, 0);
+    EXPECT_EQ(hidden.lines, 1) << "the instance is kept";
+    tracer->SetPoint(1, {0.1f, 0, 6});
+    round->SetActive(true);
+    EXPECT_EQ(tracer->lineId(), id);
+    EXPECT_EQ(rs.Frame().drawCalls, 1);
+    const LineDesc* d = rs.backend.Find(id);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->points[1], (Vec3{0.1f, 0, 6}));
+    rs.scene.Destroy(round);
+    rs.scene.Frame(0.02f);
+    EXPECT_EQ(rs.Frame().lines, 0);
+
+    // A smoke trail switched off and on again starts afresh, with nothing laid while off.
+    GameObject* piece = rs.scene.Create("Piece");
+    auto* smoke = piece->Add<LineEffect>();
+    LineSettings s;
+    s.mode = LineMode::Trail;
+    s.time = 10;
+    s.minVertexDistance = 0.05f;
+    smoke->SetSettings(s);
+    auto fly = [&](float from) {
+        for (int i = 0; i < 20; ++i) {
+            piece->transform().SetPosition({from + 0.1f * float(i), 0, 0});
+            rs.Frame(0.01f);
+        }
+    };
+    fly(0);
+    EXPECT_GT(smoke->pointCount(), 10);
+    piece->SetActive(false);
+    fly(10);
+    EXPECT_EQ(smoke->pointCount(), 0) << "laid while hidden";
+    piece->SetActive(true);
+    fly(20);
+    const TrailSimulation* t = rs.backend.FindTrail(smoke->lineId());
+    ASSERT_NE(t, nullptr);
+    EXPECT_GE(t->points().front().position.x, 20 - 1e-3f) << "nothing from before it was switched off";
 }
 
 TEST(NullRenderBackendTest, UnknownIdsAreLoggedNotFatal) {

@@ -434,6 +434,7 @@ void GlRenderBackend::RenderFrame(float dt) {
         Log::Error(error);
         texts_.clear();
         tints_.clear();
+        rings_.clear();
         frame_ = f;
         return;
     }
@@ -479,6 +480,7 @@ void GlRenderBackend::RenderFrame(float dt) {
         f.camerasDrawn++;
     }
     DrawTints(f);
+    DrawRings(f);
     DrawTexts(f);
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_);
@@ -792,6 +794,58 @@ void GlRenderBackend::DrawTints(RenderStats& frame) {
         frame.tints++;
     }
     tints_.clear();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderBackend::DrawScreenRing(const ScreenRing& ring) {
+    ScreenRing r = ring;
+    if (UsableScreenRing(r)) rings_.push_back(r);
+}
+
+void GlRenderBackend::DrawRings(RenderStats& frame) {
+    if (rings_.empty()) return;
+    // Triangles in screen pixels through the text program, on the white texture: a band
+    // between two circles for a ring, a fan for a dot.
+    textVertices_.clear();
+    for (const ScreenRing& r : rings_) {
+        const Color c = r.color;
+        auto vertex = [&](Vec2 p) { textVertices_.insert(textVertices_.end(), {p.x, p.y, c.r, c.g, c.b, c.a, 0, 0}); };
+        const float outer = r.radius > 0 ? r.radius + r.width * 0.5f : r.width * 0.5f;
+        const float inner = r.radius > 0 ? std::max(r.radius - r.width * 0.5f, 0.0f) : 0.0f;
+        // Segments enough that the edge stays smooth: about one per 3 px of circumference.
+        const int segments = std::clamp(int(outer * 2 * kPi / 3), 12, 256);
+        for (int i = 0; i < segments; i++) {
+            const float a0 = 2 * kPi * float(i) / float(segments), a1 = 2 * kPi * float(i + 1) / float(segments);
+            const Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+            const Vec2 o0 = r.center + d0 * outer, o1 = r.center + d1 * outer;
+            const Vec2 i0 = r.center + d0 * inner, i1 = r.center + d1 * inner;
+            vertex(o0);
+            vertex(o1);
+            vertex(i1);
+            if (inner > 0) {
+                vertex(o0);
+                vertex(i1);
+                vertex(i0);
+            }
+        }
+        frame.rings++;
+    }
+    rings_.clear();
+    glViewport(0, 0, width_, height_);
+    glUseProgram(textProgram_->id());
+    glUniform2f(uniforms_->textScreen, float(width_), float(height_));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(textVertices_.size() * sizeof(float)), textVertices_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(textVertices_.size() / kTextFloats));
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }

@@ -7,8 +7,8 @@
 // main camera (the lowest-depth camera that clears to a colour); every enabled
 // camera is drawn, lowest depth first (sky, opaque meshes sorted by texture and
 // mesh, then transparent meshes, lines, trails and particles back to front); then
-// the queued screen tints, each one quad over the whole frame, and the queued
-// screen text over them. Everything is drawn into the backend's own framebuffer
+// the queued screen tints, each one quad over the whole frame, the queued screen
+// rings over them and the queued screen text over those. Everything is drawn into the backend's own framebuffer
 // of the screen's size, which is then copied to the window's. So the last frame
 // stays readable after the window swaps, and Capture at another size scales that
 // frame on the GPU rather than drawing it again.
@@ -98,6 +98,7 @@ public:
     EnvironmentSettings environment() const override { return environment_; }
     void DrawText(const ScreenText& text) override;
     void DrawScreenTint(Color tint) override;
+    void DrawScreenRing(const ScreenRing& ring) override;
 
     void RenderFrame(float dt) override;
     /// Reads the last frame back; another size than the screen's is scaled from it.
@@ -142,6 +143,7 @@ private:
     void DrawLine(const Line& l, const CameraView& view);
     void DrawEffectVertices(const Surface& surface);
     void DrawTints(RenderStats& frame);
+    void DrawRings(RenderStats& frame);
     void DrawTexts(RenderStats& frame);
 
     int width_ = 1;   ///< px
@@ -178,7 +180,8 @@ private:
     Mat4 shadowMatrix_;  ///< world to shadow texture coordinates, this frame
 
     std::vector<ScreenText> texts_;
-    std::vector<Color> tints_;  ///< queued for the next frame, clamped
+    std::vector<Color> tints_;       ///< queued for the next frame, clamped
+    std::vector<ScreenRing> rings_;  ///< queued for the next frame, checked
 
     // Scratch, reused every frame so drawing allocates nothing once warmed up.
     std::vector<DrawItem> opaque_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/render/gl/GlFixture.h"
@@ -138,6 +140,31 @@ TEST_F(GlFixture, ALineShowsItsColourAcrossTheSky) {
     EXPECT_LT(PixelAt(image, view, {0, 4.6f, 10}).r, 0.9f) << "the ribbon is wider than it should be";
 }
 
+// A tracer: a line in its object's frame, drawn where the object is at the frame, not
+// where it was when the line was made.
+TEST_F(GlFixture, ALocalLineMovesWithItsObject) {
+    BuildScene();
+    LineDesc line;
+    line.settings.startWidth = line.settings.endWidth = 0.4f;
+    line.settings.startColor = line.settings.endColor = {1, 0, 1, 1};
+    line.points = {{0, 0, 0}, {0, 0, 2}, {0, 0, 4}};
+    // Along +x in the world: the object's z axis turned a quarter right.
+    line.localToWorld = Mat4::TRS({-4, 5, 10}, Quat::Euler(0, 90, 0));
+    LineId id = backend->CreateLine(line);
+    CameraView view = View();
+    Image before = Frame("line-local-before");
+    EXPECT_GT(PixelAt(before, view, {-2, 5, 10}).r, 0.9f);
+    line.localToWorld = Mat4::TRS({0, 3, 10}, Quat::Euler(0, 90, 0));
+    backend->UpdateLine(id, line);
+    Image after = Frame("line-local-after");
+    for (Vec3 on : {Vec3{1, 3, 10}, Vec3{3, 3, 10}}) {
+        Color c = PixelAt(after, view, on);
+        EXPECT_GT(c.r, 0.9f) << on.x << " " << Describe(c);
+        EXPECT_LT(c.g, 0.1f) << on.x << " " << Describe(c);
+    }
+    EXPECT_LT(PixelAt(after, view, {-2, 5, 10}).r, 0.9f) << "still drawn where it was";
+}
+
 TEST_F(GlFixture, ATrailFollowsItsObjectAsARibbon) {
     BuildScene();
     LineDesc trail;
@@ -262,6 +289,43 @@ TEST_F(GlFixture, ScreenTintsBlendOverTheWholePictureUnderTheText) {
     EXPECT_EQ(backend->stats().tints, 0);
     const Color a = plain.Pixel(kWidth / 2, kHeight - 3), b = after.Pixel(kWidth / 2, kHeight - 3);
     EXPECT_NEAR(a.g, b.g, 0.01f) << "the tint stayed a second frame";
+}
+
+// ---- screen rings --------------------------------------------------------------------
+
+// A ring covers its circle and leaves its middle as it was; a dot fills its middle. Rings
+// lie over the tints and last one frame; one with no opacity or a non-finite number is
+// dropped.
+TEST_F(GlFixture, ScreenRingsDrawTheirCircleOrDotForOneFrame) {
+    BuildScene();
+    const Image plain = Frame("ring-none");
+    const Vec2 centre{160, 100};
+    backend->DrawScreenTint({0, 0, 0, 0.5f});
+    backend->DrawScreenRing({centre, 40, 3, {0, 1, 0, 1}});
+    backend->DrawScreenRing({{60, 60}, 0, 8, {1, 0, 1, 1}});
+    backend->DrawScreenRing({{250, 60}, 20, 3, {1, 1, 1, 0}});
+    backend->DrawScreenRing({{250, 60}, std::nanf(""), 3, {1, 1, 1, 1}});
+    const Image ringed = Frame("ring-and-dot");
+    EXPECT_EQ(backend->stats().rings, 2);
+    auto green = [](Color c) { return c.g > 0.95f && c.r < 0.1f && c.b < 0.1f; };
+    for (Vec2 d : {Vec2{1, 0}, Vec2{0, 1}, Vec2{-0.7071f, 0.7071f}}) {
+        const Vec2 on = centre + d * 40;
+        EXPECT_TRUE(green(ringed.Pixel(int(on.x), int(on.y))))
+            << on.x << ", " << on.y << " " << Describe(ringed.Pixel(int(on.x), int(on.y)));
+        const Vec2 off = centre + d * 30;
+        EXPECT_FALSE(green(ringed.Pixel(int(off.x), int(off.y)))) << "the ring is filled at " << off.x << ", " << off.y;
+    }
+    const Color middle = ringed.Pixel(160, 100), wasMiddle = plain.Pixel(160, 100);
+    EXPECT_NEAR(middle.b, wasMiddle.b * 0.5f, 0.02f) << "the middle shows the tinted picture";
+    const Color dot = ringed.Pixel(60, 60);
+    EXPECT_GT(dot.r, 0.95f) << Describe(dot);
+    EXPECT_GT(dot.b, 0.95f) << Describe(dot);
+    EXPECT_LT(dot.g, 0.05f) << Describe(dot);
+    EXPECT_NEAR(ringed.Pixel(250, 40).b, plain.Pixel(250, 40).b * 0.5f, 0.02f) << "a dropped ring drew";
+
+    const Image after = Frame("ring-gone");
+    EXPECT_EQ(backend->stats().rings, 0);
+    EXPECT_FALSE(green(after.Pixel(200, 100))) << "the ring stayed a second frame";
 }
 
 // ---- capture, sizes and errors ------------------------------------------------------

@@ -1,0 +1,58 @@
+#include "ui/GunsightReticle.h"
+
+#include <cmath>
+
+#include "game/GameManager.h"
+#include "objects/OrvAircraft.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderBackend.h"
+#include "weapons/Gun.h"
+
+namespace propwash {
+
+void GunsightReticle::Reflect(Fields& f) {
+    f("visible", visible)("ringMils", ringMils)("lineWidth", lineWidth)("dotSize", dotSize)("color", color);
+}
+
+std::optional<Vec2> GunsightReticle::ScreenPoint(const OrvAircraft& aircraft, const Camera& camera) {
+    const Transform& t = aircraft.transform();
+    const Vec3 aim = t.position() + t.forward() * PrimaryGun::convergeance;
+    const CameraView view = camera.View();
+    const Vec3 screen = view.WorldToScreen(aim);
+    // Behind the camera (or in its plane) the projection mirrors: no sight then.
+    if (!(screen.z > 0) || !std::isfinite(screen.x) || !std::isfinite(screen.y)) return std::nullopt;
+    return Vec2{screen.x, float(view.pixelHeight) - screen.y};
+}
+
+float GunsightReticle::RingRadius(const Camera& camera, float mils) {
+    const CameraView view = camera.View();
+    // The focal length in pixels: half the screen's height over the tangent of half the
+    // vertical field of view.
+    const float focal = float(view.pixelHeight) * 0.5f / std::tan(view.fieldOfView * 0.5f * kDegToRad);
+    return focal * std::tan(mils * 0.0005f);
+}
+
+void GunsightReticle::OnFrame() {
+    RenderBackend* render = scene().services().render;
+    const OrvAircraft* player = GameManager::player.get();
+    const Camera* camera = GameManager::mainCam.get();
+    if (!visible || !render || !player || !camera || &camera->scene() != &scene()) return;
+    if (player->primaries.empty() && player->secondaries.empty()) return;
+    const std::optional<Vec2> at = ScreenPoint(*player, *camera);
+    if (!at) return;
+    ScreenRing ring;
+    ring.center = *at;
+    ring.radius = RingRadius(*camera, ringMils);
+    ring.width = lineWidth;
+    ring.color = color;
+    render->DrawScreenRing(ring);
+    ScreenRing dot = ring;
+    dot.radius = 0;
+    dot.width = dotSize;
+    render->DrawScreenRing(dot);
+}
+
+}  // namespace propwash

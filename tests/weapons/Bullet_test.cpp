@@ -16,6 +16,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/LineEffect.h"
+#include "platform/render/MaterialAsset.h"
 #include "support/TempDir.h"
 #include "weapons/Ballistics.h"
 #include "weapons/BulletHits.h"
@@ -133,8 +134,18 @@ TEST_F(BulletTest, FlightFollowsTheClosedFormLawStepByStep) {
 
 TEST_F(BulletTest, TracerLineStartsAheadWithAKink) {
     ball().tracer = true;
+    MaterialAsset smoke;
+    ammo.trailMaterial = &smoke;
     Bullet* b = Fire(ball(), {0, 500, 0}, {0, 0, 890});
     ASSERT_NE(b->line.get(), nullptr);
+    EXPECT_EQ(&b->line->gameObject(), &b->gameObject()) << "the clone draws its own line";
+    GameObject* trailObject = b->gameObject().Find("Trail");
+    ASSERT_NE(trailObject, nullptr);
+    const LineSettings& trail = trailObject->Get<LineEffect>()->settings();
+    EXPECT_EQ(trail.mode, LineMode::Trail);
+    EXPECT_FLOAT_EQ(trail.startWidth, 0.9f);
+    EXPECT_FLOAT_EQ(trail.endWidth, 0.1f);
+    EXPECT_FLOAT_EQ(trail.time, 0.6f);
     EXPECT_EQ(b->gameObject().name(), "Ammunition Ball");
     EXPECT_EQ(b->gameObject().layer(), Bullet::layer);
     const std::vector<Vec3>& p = b->line->points();

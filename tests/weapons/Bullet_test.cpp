@@ -416,7 +416,7 @@ TEST_F(BulletTest, RicochetIsCertainAtRicochetAlphaAndNeverAtNoRicochetAlpha) {
 }
 
 TEST_F(BulletTest, RestartedBulletFliesOnFromWhereItWas) {
-    Bullet* b = Fire(ball(), {0, 500, 0}, {0, 0, 890});
+    Ref<Bullet> b = Fire(ball(), {0, 500, 0}, {0, 0, 890});
     physics().Step(50);  // 1 s
     const Vec3 here = b->transform().position();
     b->InitializeTrajectory({300, 0, 0});
@@ -425,9 +425,10 @@ TEST_F(BulletTest, RestartedBulletFliesOnFromWhereItWas) {
     EXPECT_NEAR(moved.x, 300 * Time::fixedDeltaTime, 0.2f) << "no jump to where the new path is after 1 s";
     EXPECT_NEAR(b->velocity.x, Ballistics::BallisticVelocity({300, 0, 0}, Time::fixedDeltaTime, b->dragCoeff).x, 0.01f);
     physics().Step(85);  // the lifetime still counts from the shot: 2.72 s
+    ASSERT_TRUE(b.get());
     EXPECT_FALSE(b->spent());
     physics().Step(6);
-    EXPECT_TRUE(b->spent());
+    EXPECT_FALSE(b.get()) << "ended at 2.8 s after the shot";
 }
 
 TEST_F(BulletTest, SpentBulletWithoutAGunIsDestroyed) {

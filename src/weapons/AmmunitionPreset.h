@@ -34,6 +34,8 @@ public:
         bool fuze = false;                             ///< explodes whenever it ends, also without impact
         bool adjusting = false;                        ///< a hit on an object shows the adjusting effect
         bool tracer = false;                           ///< draws a tracer line
+        /// Loading only: the entry of `bulletTypes` a belt entry written as a name refers to.
+        std::string namedType;
 
         /// A template bullet object of this type (named "<ammunition> <name>", layer 10,
         /// with a tracer line for tracer types), inactive, for a gun to clone and fire.
@@ -46,8 +48,10 @@ public:
     };
 
     void Reflect(Fields& f) override;
-    /// Links every bullet type to this ammunition and warns about masses, calibre and
-    /// muzzle velocity that are not positive and ricochet angles in the wrong order.
+    /// Fills belt entries written as names from `bulletTypes` and links every bullet type
+    /// to this ammunition. Masses, calibre and muzzle velocity that are not positive, an
+    /// empty belt, a name no bullet type has and missing or unusable impact effects are
+    /// errors that leave it unusable; ricochet angles in the wrong order are a warning.
     void OnLoaded() override;
 
     /// J, energy of a bullet at the muzzle.

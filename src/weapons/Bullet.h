@@ -21,8 +21,11 @@
 
 namespace propwash {
 
+class Collider;
 class Gun;
 class LineEffect;
+class OrvComplex;
+class TemplateRef;
 struct RaycastHit;
 
 class Bullet final : public Component {
@@ -79,8 +82,16 @@ public:
 private:
     /// Leaves the flight: back to the gun's pool, or destroyed without a gun.
     void Remove();
+    /// The swept trigger over this step's move from `from` (m, world, before the move).
+    void Sweep(Vec3 from);
+    /// A clone of `effect` at the given pose, gone after `life` s (kept for good when 0);
+    /// nothing when the template is missing.
+    GameObject* SpawnEffect(const TemplateRef& effect, Vec3 position, Quat rotation, GameObject* parent, double life);
 
     bool spent_ = false;
+    float restartAge_ = 0;        ///< s, `counter` at the last (re)start: the table's time 0
+    Ref<OrvComplex> lastStruck_;  ///< the object this bullet last counted a hit on
+    Ref<Collider> entered_;       ///< the bubble the capsule touches since it entered it
 };
 
 }  // namespace propwash

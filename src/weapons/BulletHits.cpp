@@ -1,7 +1,13 @@
 #include "weapons/BulletHits.h"
 
+#include <string>
+#include <utility>
+
+#include "platform/assets/Assets.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Text.h"
 
 namespace propwash {
 
@@ -12,7 +18,25 @@ void BulletHits::Reflect(Fields& f) {
     f("explosionClips", explosionClips);
 }
 
-void BulletHits::OnLoaded() {}
+void BulletHits::OnLoaded() {
+    const std::string file = Assets::DisplayFile(assetPath());
+    const std::pair<const char*, const TemplateRef*> effects[] = {{"mudHit", &mudHit},
+                                                                  {"sandHit", &sandHit},
+                                                                  {"stoneHit", &stoneHit},
+                                                                  {"woodHit", &woodHit},
+                                                                  {"metalHit", &metalHit},
+                                                                  {"waterHit", &waterHit},
+                                                                  {"explosiveHit", &explosiveHit},
+                                                                  {"adjustingHit", &adjustingHit},
+                                                                  {"debris", &debris},
+                                                                  {"bulletHole", &bulletHole}};
+    for (auto [field, ref] : effects) {
+        if (ref->get()) continue;
+        usable_ = false;
+        // A named template that failed to load was reported by its reader.
+        if (ref->path().empty()) Log::Error(Cat(file, ": /", field, ": no effect template named"));
+    }
+}
 
 ClipRef BulletHits::GetClip(bool explosive, Random& random) const {
     const std::vector<ClipRef>& list = explosive && !explosionClips.empty() ? explosionClips : metalClips;

@@ -241,7 +241,9 @@ TEST(AmmunitionPreset, LoadsEveryFieldAndLinksItsBullets) {
     Assets assets(dir.path());
     const auto* a = assets.Get<AmmunitionPreset>("presets/ammo");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0) << log.Dump();
+    // Impact effects are left out here; without them the ammunition loads but is not usable.
+    EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 1) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error, "presets/ammo.json: /bulletHits"), 1) << log.Dump();
     EXPECT_FLOAT_EQ(a->caliber, 12.7f);
     EXPECT_FLOAT_EQ(a->caseLength, 99);
     EXPECT_FLOAT_EQ(a->mass, 46);
@@ -271,7 +273,7 @@ TEST(AmmunitionPreset, LoadsEveryFieldAndLinksItsBullets) {
     // Values the bullets cannot fly or hit with are reported by file and still load.
     const auto* bad = assets.Get<AmmunitionPreset>("presets/bad");
     ASSERT_NE(bad, nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "presets/bad.json: mass"), 1) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error, "presets/bad.json: /mass"), 1) << log.Dump();
     EXPECT_EQ(log.Count(LogLevel::Warning, "ricochetAlpha 50 is below noRicochetAlpha 80"), 1) << log.Dump();
     EXPECT_EQ(bad->DragConstant(), 0);
     EXPECT_EQ(bad->bullets.size(), 3u);  // the default belt of three slots

@@ -254,6 +254,15 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     return true;
 }
 
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask,
+                           bool hitTriggers, const Collider* ignore) {
+    const btCollisionObject* skip = ignore && ignore->entry_ ? ignore->entry_->object.get() : nullptr;
+    std::vector<RaycastHit> out;
+    if (!impl_->CastRay(origin, direction, maxDistance, layerMask, hitTriggers, skip, false, out)) return false;
+    hit = out.front();
+    return true;
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                                                  bool hitTriggers) {
     std::vector<RaycastHit> out;

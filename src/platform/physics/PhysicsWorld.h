@@ -59,6 +59,9 @@ public:
     /// SyncTransforms() first to see poses game code has set since then.
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask = kAllLayers,
                  bool hitTriggers = false);
+    /// The same, never hitting `ignore` (a trigger or static collider: its own collision object).
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask, bool hitTriggers,
+                 const Collider* ignore);
     /// Every collider hit along the ray (the nearest point of each), nearest first.
     std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = kAllLayers,
                                        bool hitTriggers = false);

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "objects/Part.h"
+#include "weapons/AmmunitionPreset.h"
 
 namespace propwash {
 
-class AmmunitionPreset;
 class Bullet;
 class GunnerSeat;
 class GunPreset;
@@ -38,6 +38,9 @@ public:
     /// The muzzle flash is cloned under the gun; the fuze distance starts at 1200 m.
     void OnStart() override;
     void OnFrame() override;
+    /// The bullet templates and the pooled bullets go with the gun; bullets still in
+    /// flight end on their own once their gun is gone.
+    void OnDestroy() override;
 
     /// The frame update: fires when the trigger is held and the timer has run out, runs
     /// the timer down and, with no gunner seat to do it, the reload.
@@ -82,6 +85,10 @@ protected:
     float counter = 0;                                ///< s until the next round may leave
 
 private:
+    /// A pooled bullet of the belt entry `type`, taken out of the pool, or nullptr.
+    Bullet* TakeFromPool(const AmmunitionPreset::BulletPreset* type);
+
+    Ref<GameObject> templates_;  ///< inactive holder of the bullet templates
     bool usable_ = true;
 };
 

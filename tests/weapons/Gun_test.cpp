@@ -8,18 +8,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "crew/GunnerSeat.h"
-#include "objects/ObjectsFixture.h"
+#include "game/GameManager.h"
+#include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
 #include "objects/PartMaterial.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/NullRenderBackend.h"
+#include "platform/render/ParticleEmitter.h"
 #include "support/Approx.h"
+#include "support/PhysicsFixture.h"
+#include "support/TempDir.h"
 #include "weapons/AmmunitionPreset.h"
 #include "weapons/Bullet.h"
 #include "weapons/BulletHits.h"
@@ -30,14 +38,35 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class GunTest : public test::ObjectsTest {
+class GunTest : public ::testing::Test {
 protected:
     GunTest() {
+        GameManager::war = false;
+        GameManager::ResetRegistries();
+        Log::SetStderr(false);
         ammo.bulletHits = &hits;
         SetBelt({"Ball"});
         preset.ammunition = &ammo;
         preset.material = &steel;
     }
+    ~GunTest() override {
+        physics.scene().Clear();
+        GameManager::ResetRegistries();
+        Log::SetStderr(true);
+    }
+
+    Scene& scene() { return physics.scene(); }
+    GameObject* Object(std::string name, GameObject* parent = nullptr, Vec3 localPosition = {}) {
+        GameObject* o = scene().Create(std::move(name), parent);
+        o->transform().SetLocalPosition(localPosition);
+        return o;
+    }
+    /// Attaches a component without running its creation: the authored fields go in first.
+    template <class T>
+    T* Attach(GameObject* o) {
+        return static_cast<T*>(o->AddComponent(std::make_unique<T>(), false));
+    }
+    void Create(GameObject* root) { scene().RunCreation(*root); }
 
     /// The ammunition's belt, one bullet type per name, ready as loading leaves it.
     void SetBelt(const std::vector<std::string>& names) {
@@ -59,6 +88,10 @@ protected:
         root->transform().SetPose(position, rotation);
         aircraft = Attach<OrvAircraft>(root);
         Attach<BoxCollider>(root)->size = {2, 2, 2};
+        auto* bubble = Attach<SphereCollider>(Object("Bubble", root));
+        bubble->radius = 30;
+        bubble->isTrigger = true;
+        aircraft->bubble = bubble;
         fuselage = Attach<Part>(Object("Fuselage", root));
         fuselage->emptyMass = 1000;
         fuselage->material = &steel;
@@ -101,6 +134,8 @@ protected:
         return shots;
     }
 
+    NullRenderBackend render;
+    test::PhysicsFixture physics{test::PhysicsFixture::Ground::None, 1000, SceneServices{.render = &render}};
     PartMaterial steel;
     BulletHits hits;
     AmmunitionPreset ammo;
@@ -111,6 +146,42 @@ protected:
     Part* fuselage = nullptr;
     ObjectData* data = nullptr;
 };
+
+TEST(GunPreset, LoadsEveryFieldAndRefusesWhatCannotFire) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    fs::create_directories(dir.File("presets"));
+    dir.Write("presets/ammo.json", R"({"caliber": 12.7, "mass": 46, "bullets": [{"name": "API"}]})");
+    dir.Write("presets/steel.json", R"({"hp": 40})");
+    dir.Write("presets/m2.json", R"({"Name": "M2", "mass": 29, "material": "presets/steel",
+        "ammunition": "presets/ammo", "WeaponType": "Single", "FireRate": 800, "dispersion": 0.5})");
+    dir.Write("presets/numbered.json", R"({"ammunition": "presets/ammo", "WeaponType": 1})");
+    dir.Write("presets/bad.json", R"({"WeaponType": "Burst", "FireRate": -600, "dispersion": -1, "mass": -2})");
+    LogCapture log;
+    Log::SetStderr(false);
+    Assets assets(dir.path());
+
+    const auto* m2 = assets.Get<GunPreset>("presets/m2");
+    ASSERT_NE(m2, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
+    EXPECT_TRUE(m2->Usable());
+    EXPECT_EQ(m2->Name, "M2");
+    EXPECT_FLOAT_EQ(m2->mass, 29);
+    EXPECT_EQ(m2->material, assets.Get<PartMaterial>("presets/steel"));
+    EXPECT_EQ(m2->ammunition, assets.Get<AmmunitionPreset>("presets/ammo"));
+    EXPECT_EQ(m2->WeaponType, GunPreset::FiringMode::Single);
+    EXPECT_FLOAT_EQ(m2->FireRate, 800);
+    EXPECT_FLOAT_EQ(m2->dispersion, 0.5f);
+    EXPECT_EQ(assets.Get<GunPreset>("presets/numbered")->WeaponType, GunPreset::FiringMode::Single);
+
+    const auto* bad = assets.Get<GunPreset>("presets/bad");
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FALSE(bad->Usable());
+    for (const char* field : {"/WeaponType", "FireRate -600", "dispersion -1", "mass -2", "ammunition is missing"})
+        EXPECT_GE(log.Count(LogLevel::Error, field), 1) << field << "\n" << log.Dump();
+    for (const LogEntry& e : log.entries()) EXPECT_NE(e.message.find("bad"), std::string::npos) << e.message;
+    Log::SetStderr(true);
+}
 
 TEST_F(GunTest, ShotsLeaveOnFrameBoundariesSlightlyBelowTheNominalRate) {
     ASSERT_TRUE(ammo.Usable());
@@ -284,6 +355,8 @@ TEST_F(GunTest, LaunchIsMuzzleVelocityInsideTheScatterPlusTheCarriersAndRecoilPu
     const float off = std::acos(std::clamp(Dot(muzzle.Normalized(), forward), -1.0f, 1.0f)) * 57.2958f;
     EXPECT_LE(off, 2.01f);
     EXPECT_NEAR3(b->transform().position(), gun->transform().position(), 1e-4f);
+    EXPECT_EQ(b->bubbleShotFrom.get(), &aircraft->bubble->gameObject());
+    EXPECT_EQ(b->gun.get(), gun);
 
     // Twice the bullet's momentum, 10.5 g at 750 m/s, against the carrier's mass.
     scene().Step();
@@ -311,6 +384,30 @@ TEST_F(GunTest, SpentBulletsGoBackToThePoolAndFireAgainAsTheirOwnType) {
     EXPECT_EQ(scene().objectCount(), objects);
     EXPECT_FALSE(first->spent());
     EXPECT_EQ(first->counter, 0);
+}
+
+TEST_F(GunTest, MuzzleFlashIsClonedUnderTheGunScaledByCalibreAndFlashesOnEveryShot) {
+    // Templates live in a scene of their own that runs nothing, as content does.
+    Scene library({}, "library", Scene::Kind::Dormant);
+    GameObject* fx = library.Create("Flash");
+    fx->Add<ParticleEmitter>()->SetPlayOnAwake(false);
+    library.Create("Sparks", fx)->Add<ParticleEmitter>()->SetPlayOnAwake(false);
+    preset.FireFX.Set("effects/flash", fx);
+    ammo.caliber = 12.7f;
+    Gun* gun = Carrier();
+    EXPECT_EQ(gun->fuzeDistance, 1200);
+
+    const std::vector<ParticleEmitter*> flashes = gun->gameObject().GetAllInChildren<ParticleEmitter>();
+    ASSERT_EQ(flashes.size(), 2u);
+    const float s = std::pow(12.7f / 7.62f, 0.8f);  // 1.505
+    EXPECT_NEAR3(flashes[0]->transform().localScale(), (Vec3{s, s, s}), 1e-4f);
+    EXPECT_NEAR3(flashes[1]->transform().localScale(), (Vec3{1, 1, 1}), 1e-6f);
+    EXPECT_NEAR3(flashes[0]->transform().position(), gun->transform().position(), 1e-4f);
+
+    for (int shot = 1; shot <= 3; ++shot) {
+        FireOne(*gun);
+        for (const ParticleEmitter* e : flashes) EXPECT_EQ(e->particleCount(), shot);
+    }
 }
 
 TEST_F(GunTest, FixedGunsConvergeAheadOfTheAircraftAndStayThereWhenPointed) {

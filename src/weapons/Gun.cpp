@@ -54,7 +54,11 @@ float Gun::EmptyMass() const { return gunPreset ? gunPreset->mass : emptyMass; }
 void Gun::Initialize(ObjectData* d, bool firstTime) {
     if (gunPreset) material = gunPreset->material;
     Part::Initialize(d, firstTime);
-    if (!firstTime) return;
+    // Again only when the gun is torn off with its piece: it belongs to no object now.
+    if (!firstTime) {
+        firing = false;
+        return;
+    }
 
     const std::string& name = gameObject().name();
     usable_ = false;
@@ -122,6 +126,11 @@ void Gun::OnStart() {
 }
 
 void Gun::OnFrame() { GunUpdate(scene().time().deltaTime); }
+
+void Gun::Rip() {
+    Part::Rip();
+    firing = false;
+}
 
 void Gun::OnDestroy() {
     if (GameObject* holder = templates_.get()) scene().Destroy(holder);

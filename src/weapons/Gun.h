@@ -38,6 +38,8 @@ public:
     /// The muzzle flash is cloned under the gun; the fuze distance starts at 1200 m.
     void OnStart() override;
     void OnFrame() override;
+    /// A destroyed gun lets go of its trigger.
+    void Rip() override;
     /// The bullet templates and the pooled bullets go with the gun; bullets still in
     /// flight end on their own once their gun is gone.
     void OnDestroy() override;

@@ -301,6 +301,23 @@ TEST_F(GunTest, TriggerRefusedBelowSeaLevelTornOffOrDestroyed) {
     }
 }
 
+TEST_F(GunTest, AHeldTriggerLetsGoWhenTheGunIsTornOffOrDestroyed) {
+    for (bool tearOff : {true, false}) {
+        SCOPED_TRACE(tearOff ? "torn off" : "ripped");
+        Gun* gun = Carrier();
+        gun->Trigger(true);
+        for (int i = 0; i < 10; ++i) scene().Frame(kFrame);
+        ASSERT_GT(gun->roundsFired, 0);
+        if (tearOff)
+            gun->Detach();
+        else
+            gun->Rip();
+        const int fired = gun->roundsFired;
+        for (int i = 0; i < 60; ++i) scene().Frame(kFrame);
+        EXPECT_EQ(gun->roundsFired, fired);
+    }
+}
+
 TEST_F(GunTest, BeltFiresInCyclicOrderFromARandomStartShortOfTheLast) {
     for (int length : {1, 3}) {
         SCOPED_TRACE(length);

@@ -152,7 +152,8 @@ void BM_FleetFrameFiring(benchmark::State& state) {
     const double shots = double(fleet.Shots() - shots0);
     const double allocs = double(gAllocations.load() - allocs0);
     state.counters["shots"] = benchmark::Counter(shots / double(state.iterations()));
-    state.counters["ns_per_shot"] = benchmark::Counter(shots, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_shot"] =
+        benchmark::Counter(shots, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_shot"] = benchmark::Counter(shots > 0 ? allocs / shots : 0);
 }
 BENCHMARK(BM_FleetFrameFiring)->Unit(benchmark::kMicrosecond);

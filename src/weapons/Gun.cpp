@@ -20,10 +20,10 @@
 namespace propwash {
 namespace {
 
-constexpr float kPointBlankRange = 10;    ///< m, the hit pass run at the muzzle
-constexpr float kMinFuzeDistance = 50;    ///< m, at or below this no distance fuze is set
+constexpr float kPointBlankRange = 10;      ///< m, the hit pass run at the muzzle
+constexpr float kMinFuzeDistance = 50;      ///< m, at or below this no distance fuze is set
 constexpr float kStartFuzeDistance = 1200;  ///< m
-constexpr float kFlashCaliber = 7.62f;    ///< mm of the calibre the muzzle flash is drawn for
+constexpr float kFlashCaliber = 7.62f;      ///< mm of the calibre the muzzle flash is drawn for
 constexpr float kFlashExponent = 0.8f;
 
 /// Turns a fixed gun on an aircraft to the point `distance` m ahead of the aircraft's root
@@ -60,19 +60,23 @@ void Gun::Initialize(ObjectData* d, bool firstTime) {
         return;
     }
 
+    // Every gun keeps its rounds' books; one that cannot fire may hold its trigger, but
+    // no round leaves it.
     const std::string& name = gameObject().name();
     usable_ = false;
-    firing = false;
-    ammo = 0;
     clips = additionalClips;
     reloadCounter = 0;
+    if (gunPreset) {
+        emptyMass = gunPreset->mass;
+        ammuPreset = gunPreset->ammunition;
+    }
+    ResetAmmo();
+    if (ammuPreset) ammoMass = ammuPreset->cartridgeMass * float(clipAmmo) * float(clips + 1) / 1000;
     if (!gunPreset) {
         Log::Error(Cat(name, " has no gun preset; it never fires"));
         return;
     }
-    emptyMass = gunPreset->mass;
-    ammuPreset = gunPreset->ammunition;
-    if (!gunPreset->Usable()) {
+    if (!gunPreset->Usable() || !ammuPreset) {
         Log::Error(Cat(name, " has an unusable gun preset; it never fires"));
         return;
     }
@@ -106,9 +110,6 @@ void Gun::Initialize(ObjectData* d, bool firstTime) {
         t->transform().SetParent(&holder->transform(), false);
         bullets.push_back(b);
     }
-
-    ResetAmmo();
-    ammoMass = ammuPreset->cartridgeMass * float(clipAmmo) * float(clips + 1) / 1000;
     usable_ = true;
 }
 
@@ -148,8 +149,7 @@ void Gun::GunUpdate(float dt) {
 
 void Gun::Trigger(bool IsFiring) {
     // A ripped gun is destroyed; a torn-off one no longer belongs to an object.
-    firing = IsFiring && usable_ && ammo > 0 && reloadCounter <= 0 && !ripped && orvObject &&
-             transform().position().y > 0;
+    firing = IsFiring && ammo > 0 && reloadCounter <= 0 && !ripped && orvObject && transform().position().y > 0;
 }
 
 Bullet* Gun::TakeFromPool(const AmmunitionPreset::BulletPreset* type) {

@@ -48,7 +48,7 @@ public:
     /// the timer down and, with no gunner seat to do it, the reload.
     virtual void GunUpdate(float dt);
     /// Holds the trigger when `IsFiring`, the clip has rounds, no reload is running, the
-    /// gun is still on its object and above sea level; otherwise releases it.
+    /// gun is intact, still on its object and above sea level; otherwise releases it.
     void Trigger(bool IsFiring);
     /// Fires one round.
     void Fire();

@@ -1,6 +1,7 @@
-// The gun on a small carrier built in code: the frame-quantised rate, the clip and reload
-// cycle, the guns that must never fire, the belt order, the mass a shot takes away,
-// recoil, the launch velocity, the bullet pool and the fixed guns' convergence.
+// The gun preset read from files, then the gun on a small carrier built in code: the
+// frame-quantised rate, the clip and reload cycle, the guns that must never fire, the
+// belt order, the mass a shot takes away, recoil, the launch velocity, the bullet pool,
+// the muzzle flash and the fixed guns' convergence.
 
 #include "weapons/Gun.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "objects/Part.h"
+#include "weapons/AmmunitionPreset.h"
 
 namespace propwash {
 
-class AmmunitionPreset;
 class Bullet;
 class GunnerSeat;
 class GunPreset;
@@ -38,12 +38,17 @@ public:
     /// The muzzle flash is cloned under the gun; the fuze distance starts at 1200 m.
     void OnStart() override;
     void OnFrame() override;
+    /// A destroyed gun lets go of its trigger.
+    void Rip() override;
+    /// The bullet templates and the pooled bullets go with the gun; bullets still in
+    /// flight end on their own once their gun is gone.
+    void OnDestroy() override;
 
     /// The frame update: fires when the trigger is held and the timer has run out, runs
     /// the timer down and, with no gunner seat to do it, the reload.
     virtual void GunUpdate(float dt);
     /// Holds the trigger when `IsFiring`, the clip has rounds, no reload is running, the
-    /// gun is still on its object and above sea level; otherwise releases it.
+    /// gun is intact, still on its object and above sea level; otherwise releases it.
     void Trigger(bool IsFiring);
     /// Fires one round.
     void Fire();
@@ -82,6 +87,10 @@ protected:
     float counter = 0;                                ///< s until the next round may leave
 
 private:
+    /// A pooled bullet of the belt entry `type`, taken out of the pool, or nullptr.
+    Bullet* TakeFromPool(const AmmunitionPreset::BulletPreset* type);
+
+    Ref<GameObject> templates_;  ///< inactive holder of the bullet templates
     bool usable_ = true;
 };
 

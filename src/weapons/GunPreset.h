@@ -7,6 +7,7 @@
 
 #include "platform/assets/DataAsset.h"
 #include "platform/assets/TemplateRef.h"
+#include "platform/render/NamedEnum.h"
 
 namespace propwash {
 
@@ -18,10 +19,12 @@ public:
     enum class FiringMode { Auto = 0, Single = 1 };
 
     void Reflect(Fields& f) override;
-    /// Checks the rate, the scatter and the mass; a gun without a usable ammunition or a
-    /// rate that is not positive is logged (file and field) and never fires.
+    /// Checks the rate, the scatter, the mass and the ammunition: a rate that is not
+    /// positive, a negative scatter or mass, or no usable ammunition is logged (file and
+    /// field), and guns of this type never fire.
     void OnLoaded() override;
-    /// True when guns of this type may fire: a usable ammunition and a positive rate.
+    /// True when guns of this type may fire: a usable ammunition, a positive rate and a
+    /// scatter and mass that are not negative.
     bool Usable() const { return usable_; }
 
     std::string Name;                              ///< display name only
@@ -36,5 +39,10 @@ public:
 private:
     bool usable_ = true;
 };
+
+inline constexpr EnumName<GunPreset::FiringMode> kFiringModeNames[] = {{GunPreset::FiringMode::Auto, "Auto"},
+                                                                       {GunPreset::FiringMode::Single, "Single"}};
+template <>
+struct FieldTraits<GunPreset::FiringMode> : NamedEnumTraits<GunPreset::FiringMode, kFiringModeNames> {};
 
 }  // namespace propwash

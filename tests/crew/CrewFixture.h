@@ -45,7 +45,9 @@
 #include "powerplant/PropellerPreset.h"
 #include "support/PhysicsFixture.h"
 #include "support/TestScene.h"
+#include "weapons/AmmunitionPreset.h"
 #include "weapons/Gun.h"
+#include "weapons/GunPreset.h"
 #include "weapons/HardPoint.h"
 
 namespace propwash::test {
@@ -176,7 +178,9 @@ protected:
         r.primary = Attach<PrimaryGun>(Object("Gun", r.root, {1, 0, 1}));
         r.secondary = Attach<SecondaryGun>(Object("Cannon", r.root, {0, 0, 2}));
         r.primary->additionalClips = r.secondary->additionalClips = 1;
-        r.primary->material = r.secondary->material = Material("materials/steel");
+        gunType_.material = Material("materials/steel");
+        gunType_.ammunition = &ammoType_;
+        r.primary->gunPreset = r.secondary->gunPreset = &gunType_;
         r.engine = Attach<PistonEngine>(Object("Engine", r.root, {0, 0, 3}));
         engineType_.material = Material("materials/engine");
         r.engine->preset = &engineType_;
@@ -272,8 +276,10 @@ private:
 
     Assets assets_;
     std::vector<std::unique_ptr<AirfoilPreset>> airfoils_;
-    EnginePreset engineType_;   ///< the default engine type
-    PropellerPreset propType_;  ///< a bladeless propeller: the rig's engine turns it, but it pulls nothing
+    EnginePreset engineType_;    ///< the default engine type
+    PropellerPreset propType_;   ///< a bladeless propeller: the rig's engine turns it, but it pulls nothing
+    AmmunitionPreset ammoType_;  ///< the default cartridge
+    GunPreset gunType_;          ///< the default gun type, firing it
     PhysicsFixture physics_;
 };
 

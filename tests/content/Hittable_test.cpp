@@ -1,0 +1,93 @@
+// The aircraft templates as a bullet sees them: every part that can be hit has a solid
+// collider of its own on the simulated-object layer, with a physical material, so that
+// the hit pass finds the part and the impact shows the right effect.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "objects/Part.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "support/TestScene.h"
+#include "weapons/Gun.h"
+
+namespace propwash {
+namespace {
+
+// Parts no bullet is meant to find by its own collider:
+// - the drag body stands for excrescences spread over the whole airframe;
+// - a propeller puts itself on the ray-ignoring layer, so that its disc stops nothing;
+// - a wheel's sphere is a trigger, so that it never pushes against the ground its ray
+//   contact rides on; a folded wheel lies inside the wing or fuselage whose collider takes
+//   the hit.
+const std::set<std::string> kNoCollider = {"Cooling and excrescences", "Propeller", "Left propeller",
+                                           "Right propeller"};
+
+bool IsWheel(const Part& p) { return p.gameObject().name().find("wheel") != std::string::npos; }
+
+struct Hittable {
+    std::vector<std::string> uncovered;  ///< parts no collider leads to
+    std::vector<std::string> badLayer;   ///< solid colliders off the simulated-object layer
+    std::vector<std::string> noMetal;    ///< solid colliders without the "Metal" material
+};
+
+Hittable Survey(GameObject& aircraft, int orvLayer) {
+    Hittable out;
+    std::set<const Part*> covered;
+    for (Collider* c : aircraft.GetAllInChildren<Collider>()) {
+        if (c->isTrigger) continue;
+        if (Part* p = c->gameObject().GetInParents<Part>()) covered.insert(p);
+        if (c->gameObject().layer() != orvLayer) out.badLayer.push_back(c->gameObject().name());
+        if (c->material != "Metal") out.noMetal.push_back(c->gameObject().name());
+    }
+    for (Part* p : aircraft.GetAllInChildren<Part>())
+        if (!covered.count(p) && !kNoCollider.count(p->gameObject().name()) && !IsWheel(*p)) out.uncovered.push_back(p->gameObject().name());
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& n : v) s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+
+class AircraftTemplate : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AircraftTemplate, EveryHittablePartHasAMetalColliderOnTheObjectLayer) {
+    test::TestScene t;
+    GameObject* a = t.Clone(GetParam(), {0, 1500, 0});
+    ASSERT_NE(a, nullptr);
+    t.Frames(1);
+    const Hittable h = Survey(*a, t.scene().layers().NameToLayer("OrvObject"));
+    EXPECT_TRUE(h.uncovered.empty()) << "parts without a collider: " << Join(h.uncovered);
+    EXPECT_TRUE(h.badLayer.empty()) << "colliders off the OrvObject layer: " << Join(h.badLayer);
+    EXPECT_TRUE(h.noMetal.empty()) << "colliders without the Metal material: " << Join(h.noMetal);
+}
+
+TEST_P(AircraftTemplate, FixedGunsAreUsableAndCarryTheirRounds) {
+    test::TestScene t;
+    GameObject* a = t.Clone(GetParam(), {0, 1500, 0});
+    ASSERT_NE(a, nullptr);
+    t.Frames(1);
+    const auto guns = a->GetAllInChildren<Gun>();
+    ASSERT_FALSE(guns.empty());
+    for (Gun* g : guns) {
+        ASSERT_NE(g->preset(), nullptr) << g->gameObject().name();
+        EXPECT_GT(g->clipAmmo, 0) << g->gameObject().name();
+        EXPECT_EQ(g->additionalClips, 0) << g->gameObject().name();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, AircraftTemplate,
+                         ::testing::Values("aircraft/p51d", "aircraft/bf109g6", "aircraft/b25j"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             const std::string path = param.param;
+                             return path.substr(path.find('/') + 1);
+                         });
+
+}  // namespace
+}  // namespace propwash

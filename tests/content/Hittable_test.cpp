@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@
 #include "objects/Part.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "support/TestScene.h"
+#include "weapons/AmmunitionPreset.h"
 #include "weapons/Gun.h"
+#include "weapons/GunPreset.h"
 
 namespace propwash {
 namespace {
@@ -25,8 +29,8 @@ namespace {
 // - a wheel's sphere is a trigger, so that it never pushes against the ground its ray
 //   contact rides on; a folded wheel lies inside the wing or fuselage whose collider takes
 //   the hit.
-const std::set<std::string> kNoCollider = {"Cooling and excrescences", "Systems", "Flexible guns",
-                                           "Propeller",                "Left propeller", "Right propeller"};
+const std::set<std::string> kNoCollider = {"Cooling and excrescences", "Systems",        "Flexible guns", "Propeller",
+                                           "Left propeller",           "Right propeller"};
 
 bool IsWheel(const Part& p) { return p.gameObject().name().find("wheel") != std::string::npos; }
 
@@ -46,7 +50,8 @@ Hittable Survey(GameObject& aircraft, int orvLayer) {
         if (c->material != "Metal") out.noMetal.push_back(c->gameObject().name());
     }
     for (Part* p : aircraft.GetAllInChildren<Part>())
-        if (!covered.count(p) && !kNoCollider.count(p->gameObject().name()) && !IsWheel(*p)) out.uncovered.push_back(p->gameObject().name());
+        if (!covered.count(p) && !kNoCollider.count(p->gameObject().name()) && !IsWheel(*p))
+            out.uncovered.push_back(p->gameObject().name());
     return out;
 }
 
@@ -69,17 +74,32 @@ TEST_P(AircraftTemplate, EveryHittablePartHasAMetalColliderOnTheObjectLayer) {
     EXPECT_TRUE(h.noMetal.empty()) << "colliders without the Metal material: " << Join(h.noMetal);
 }
 
-TEST_P(AircraftTemplate, FixedGunsAreUsableAndCarryTheirRounds) {
+// The guns' presets resolve to usable ammunition with its effects, and each gun's rounds
+// leave clear of its own aircraft: the point-blank pass from the muzzle would otherwise
+// strike the aircraft's own engine or tank.
+TEST_P(AircraftTemplate, FixedGunsAreUsableAndFireClearOfTheirAircraft) {
     test::TestScene t;
     GameObject* a = t.Clone(GetParam(), {0, 1500, 0});
     ASSERT_NE(a, nullptr);
     t.Frames(1);
     const auto guns = a->GetAllInChildren<Gun>();
     ASSERT_FALSE(guns.empty());
+    const uint32_t orv = 1u << t.scene().layers().NameToLayer("OrvObject");
     for (Gun* g : guns) {
-        ASSERT_NE(g->preset(), nullptr) << g->gameObject().name();
-        EXPECT_GT(g->clipAmmo, 0) << g->gameObject().name();
-        EXPECT_EQ(g->additionalClips, 0) << g->gameObject().name();
+        const std::string& name = g->gameObject().name();
+        ASSERT_NE(g->preset(), nullptr) << name;
+        EXPECT_TRUE(g->preset()->Usable()) << name;
+        EXPECT_NE(g->preset()->material, nullptr) << name;
+        const AmmunitionPreset* ammo = g->preset()->ammunition;
+        ASSERT_NE(ammo, nullptr) << name;
+        EXPECT_NE(ammo->bulletHits, nullptr) << name;
+        EXPECT_NE(ammo->tracerMaterial, nullptr) << name;
+        EXPECT_GT(g->clipAmmo, 0) << name;
+
+        const Transform& muzzle = g->gameObject().transform();
+        for (const RaycastHit& hit : t.scene().physics()->RaycastAll(muzzle.position(), muzzle.forward(), 20, orv))
+            EXPECT_NE(&hit.gameObject->transform().root(), &a->transform())
+                << name << " fires into " << hit.gameObject->name();
     }
 }
 

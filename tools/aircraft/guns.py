@@ -33,7 +33,8 @@ def component_mass(c):
 
 def gun(name, position, preset, rounds, kind="PrimaryGun", hp=15, length=1.4, width=0.15):
     """A fixed gun with one clip of `rounds` rounds and no spare: an aircraft's guns are not
-    reloaded in the air. The collider is the gun's receiver and barrel, `length` m behind the
+    reloaded in the air (the reload time is the default and never used). Hit points are tuned for
+    gameplay, as the other parts'. The collider is the gun's receiver and barrel, `length` m behind the
     muzzle, ending just behind it so that the gun's own rounds never start inside another of
     its colliders."""
     return {"name": name, "position": [round(v, 4) for v in position],

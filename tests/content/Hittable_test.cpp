@@ -16,6 +16,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "support/TestScene.h"
 #include "weapons/AmmunitionPreset.h"
+#include "weapons/BulletHits.h"
 #include "weapons/Gun.h"
 #include "weapons/GunPreset.h"
 
@@ -92,7 +93,12 @@ TEST_P(AircraftTemplate, FixedGunsAreUsableAndFireClearOfTheirAircraft) {
         EXPECT_NE(g->preset()->material, nullptr) << name;
         const AmmunitionPreset* ammo = g->preset()->ammunition;
         ASSERT_NE(ammo, nullptr) << name;
-        EXPECT_NE(ammo->bulletHits, nullptr) << name;
+        EXPECT_TRUE(g->preset()->FireFX) << name << ": no muzzle flash";
+        ASSERT_NE(ammo->bulletHits, nullptr) << name;
+        const BulletHits& h = *ammo->bulletHits;
+        const TemplateRef* effects[] = {&h.mudHit,   &h.sandHit,      &h.stoneHit,     &h.woodHit, &h.metalHit,
+                                        &h.waterHit, &h.explosiveHit, &h.adjustingHit, &h.debris,  &h.bulletHole};
+        for (const TemplateRef* e : effects) EXPECT_TRUE(*e) << name << ": an impact effect did not load";
         EXPECT_NE(ammo->tracerMaterial, nullptr) << name;
         EXPECT_GT(g->clipAmmo, 0) << name;
 

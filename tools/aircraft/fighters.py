@@ -168,6 +168,11 @@ P51D = {
     # gun and 270 for the others, 1,880 in all (as commonly given: the card's ammunition load). Each
     # wing's guns are its children, so that a wing torn off takes its guns and their rounds. Places
     # (aircraft frame, m): estimates from the general arrangement, the muzzles at the leading edge.
+    # Armour plate behind the pilot's seat and head: about 0.45 x 0.6 m of 5/16 in (8 mm) steel at his
+    # back and 0.3 x 0.3 m of 1/2 in (13 mm) behind his head, some 26 kg, taken at 30 kg with its
+    # fittings (estimates of the plates' sizes and the thicknesses as commonly given, not found in the
+    # stored material); its mass comes out of the systems' share. Its place: just behind his seat.
+    "pilotArmour": {"mass": 30, "position": [0, 0.8, -1.17], "size": [0.5, 0.95, 0.03]},
     "armament": {"preset": "presets/guns/an-m2", "kind": "PrimaryGun",
                  "wing": [("Inboard gun", 2.05, -0.08, 400), ("Middle gun", 2.35, 0.0, 270),
                           ("Outboard gun", 2.65, 0.0, 270)]},
@@ -606,6 +611,7 @@ def build(t):
              "components": [part(m["pilot"] - HUMAN_WEIGHT, 5, "crew"), box([0.45, 0.15, 0.4], [0, -0.4, 0])]},
             *fuselage_guns(t),
             *gun_installation(t),
+            *pilot_armour(t),
             *[landing_gear.wheel(w) for w in wheels(t)],
             {"name": "Bubble", "components": [{"type": "SphereCollider", "radius": t["bubble"], "isTrigger": True}]},
         ],
@@ -640,6 +646,21 @@ def tank_box(litres, height, width):
     """m: a collider box of the tank's volume, `height` by `width` and as deep as that makes it
     (derived; the tanks' real shapes follow the structure around them)."""
     return [width, height, round(litres / 1000 / (height * width), 3)]
+
+
+def armour_masses(t):
+    """Takes the pilot's armour plate out of the systems' share: the loaded mass stays."""
+    if "pilotArmour" in t:
+        t["masses"]["systems"] = round(t["masses"]["systems"] - t["pilotArmour"]["mass"], 3)
+        t["masses"]["armour"] = t["pilotArmour"]["mass"]
+
+
+def pilot_armour(t):
+    if "pilotArmour" not in t:
+        return []
+    a = t["pilotArmour"]
+    return [{"name": "Pilot armour", "position": a["position"],
+             "components": [part(a["mass"], 60, "armor-plate"), box(a["size"])]}]
 
 
 def gun_installation(t):
@@ -814,7 +835,7 @@ def total_mass(t):
     return (m["fuselage"] + 2 * (m["wing"] + m["aileron"] + m["flap"] + m["stabilizer"] + m["elevator"]) + m["fin"]
             + m["rudder"]
             + sum(m[k] for k in ("engine", "propeller", "guns", "systems", "pilot", "fuel", "oil", "ammunition"))
-            + m.get("coolant", 0) + m.get("radiator", 0) + m.get("gunInstallation", 0)
+            + m.get("coolant", 0) + m.get("radiator", 0) + m.get("gunInstallation", 0) + m.get("armour", 0)
             + 2 * m["mainGear"] + m["tailGear"])
 
 
@@ -841,6 +862,7 @@ if __name__ == "__main__":
     for t in (P51D, BF109G6):
         powerplant_masses(t)
         gun_masses(t)
+        armour_masses(t)
         if t["cog"][1] is None:
             t["cog"][1] = 0.0
             mass, height = mass_centre_height(build(t))

@@ -448,7 +448,9 @@ def airframe():
                             box([1.2, 0.06, 2.6])]},
             # Hydraulics, electrics, radio and controls spread through the airframe: no collider of its own.
             {"name": "Systems", "position": [0, 0, -1.0],
-             "components": [part(1750 - 2 * MAIN_GEAR_MASS - NOSE_GEAR_MASS, 40, "aluminium-structure")]},
+             "components": [part(1750 - 2 * MAIN_GEAR_MASS - NOSE_GEAR_MASS - 2 * SEAT_ARMOUR[0], 40,
+                                 "aluminium-structure")]},
+            *seat_armour(),
             {"name": "Bubble", "components": [{"type": "SphereCollider", "radius": 16, "isTrigger": True}]},
         ],
     }
@@ -540,6 +542,20 @@ FIXED_GUNS = [("Fixed nose gun", [0.3, -0.3, 6.7], 300),
               ("Right upper package gun", [1.15, -0.1, 3.9], 400),
               ("Right lower package gun", [1.15, -0.4, 3.9], 400)]
 GUNS_BUDGET = 700  # kg, the airframe budget's guns and ammunition
+
+# Armour plate behind the pilot's and the co-pilot's seats: (kg each, size m). About 0.5 x 0.9 m of
+# 3/8 in (10 mm) plate, some 30 kg with its fittings, taken at 25 kg (an estimate of the plate's size
+# and thickness, not found in the stored material); out of the systems' share, so the loaded mass stays.
+SEAT_ARMOUR = (25, [0.5, 0.9, 0.03])
+
+
+def seat_armour():
+    """A plate just behind each pilot's seat (the crew's boxes are 0.45 m deep)."""
+    out = []
+    for name, position, _ in CREW[:2]:
+        out.append({"name": name + " armour", "position": [position[0], position[1] + 0.1, position[2] - 0.26],
+                    "components": [part(SEAT_ARMOUR[0], 60, "armor-plate"), box(SEAT_ARMOUR[1])]})
+    return out
 
 
 def fixed_guns_mass():

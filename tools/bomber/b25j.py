@@ -43,6 +43,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "aircraft"))
 import engines  # noqa: E402  (the engine presets' generator)
+import guns  # noqa: E402  (the fixed guns, shared with the fighters' generator)
 import landing_gear  # noqa: E402  (shared with the fighters' generator)
 
 CARD = os.path.join("content", "aircraft", "cards", "b25j.json")
@@ -104,12 +105,14 @@ def tank_load():
 def fuel_tanks():
     load, _ = tank_load()
     out = []
-    for name, _, x, y, z in reversed(WING_TANKS):  # listed last is drained first
+    for name, gallons, x, y, z in reversed(WING_TANKS):  # listed last is drained first
         for side, s in (("Left", -1), ("Right", 1)):
             mirror = ("Right" if side == "Left" else "Left") + " " + name
+            # Flat between the spars: 0.35 m deep and 1 m of chord, as wide as the tank's volume makes it.
+            size = tank_box(gallons * US_GALLON, 0.35, 1.0)
             out.append({"name": side + " " + name, "position": [s * x, y, z],
                         "components": [{"type": "FuelTank", "capacity": load[name], "material": "materials/fuel-tank",
-                                        "selfSealing": True, "symmetry": mirror}]})
+                                        "selfSealing": True, "symmetry": mirror}, box(size)]})
     return list(reversed(out))
 
 
@@ -123,16 +126,22 @@ def engine(side):
         {"name": name, "position": [s * ENGINE_X, ENGINE_Y, ENGINE_Z],
          "components": [{"type": "PistonEngine", "hp": 60,
                          "preset": "presets/engines/r2600-13", "oil": name + "/Oil tank"},
-                        {"type": "DragSurface", "cd": 0.3}],
+                        {"type": "DragSurface", "cd": 0.3},
+                        # The radial's cylinders and crankcase, about 1.4 m across and 1.6 m long with
+                        # its accessories (estimates from the general arrangement).
+                        box([1.3, 1.3, 1.6])],
          "children": [
              {"name": side + " propeller", "position": [0, 0, PROPELLER_Z - ENGINE_Z],
               "components": [{"type": "Propeller", "emptyMass": 300, "hp": 20,
                               "preset": "presets/propellers/hamilton-standard-b25j",
                               "reductionGear": REDUCTION_GEAR, "efficiency": PROP_EFFICIENCY}]},
              {"name": "Oil tank", "position": [0, 0.3, -0.9],
-              "components": [{"type": "LiquidTank", "capacity": OIL, "material": "materials/oil-tank"}]}]},
+              "components": [{"type": "LiquidTank", "capacity": OIL, "material": "materials/oil-tank"},
+                             box([0.45, 0.3, round(OIL / 1000 / (0.45 * 0.3), 3)])]}]},
+        # The nacelle behind the engine, down to the wing (estimate).
         {"name": side + " nacelle", "position": [s * ENGINE_X, ENGINE_Y, ENGINE_Z - 1.0],
-         "components": [part(round(ENGINE_BUDGET - weight - OIL, 2), 40, "aluminium-structure")]},
+         "components": [part(round(ENGINE_BUDGET - weight - OIL, 2), 40, "aluminium-structure"),
+                        box([1.3, 1.2, 2.4])]},
     ]
 
 
@@ -143,6 +152,19 @@ def card_reference(key):
 def part(mass, hp, material):
     return {"type": "Part", "emptyMass": mass, "hp": hp, "material": "materials/" + material}
 
+def box(size, center=(0, 0, 0)):
+    """A solid box collider of the airframe's metal: bullets find the part it is on."""
+    c = {"type": "BoxCollider", "size": r4(size), "material": "Metal"}
+    if any(center):
+        c["center"] = r4(center)
+    return c
+
+def tank_box(litres, height, depth):
+    """m: a collider box of the tank's volume, `height` by `depth` and as wide as that makes it (derived)."""
+    return [round(litres / 1000 / (height * depth), 3), height, depth]
+
+SURFACE_THICKNESS = 0.06  # m, a control surface's or flap's collider
+
 def r4(v):
     return [round(x, 4) for x in v]
 
@@ -150,6 +172,9 @@ def shape(owner, position, scale, rotation=(0, 0, 0)):
     return {"name": owner + " Shape", "active": False, "position": r4(position),
             "rotation": r4(rotation), "scale": r4(scale)}
 
+# m, the wing panels' colliders' depth, inner and outer: about the 18 % thick root section's and the
+# thinner outer panel's mean depth (estimates).
+WING_DEPTH = (0.55, 0.35)
 AILERON_CHORD = 0.45  # m, about a quarter of the outer panel's chord where it is hinged
 INNER_FLAP_CHORD = 0.80  # m, estimate: a quarter of the inner panel's chord
 OUTER_FLAP_CHORD = 0.60  # m, estimate: a quarter of the outer panel's chord where it is hinged
@@ -171,11 +196,17 @@ def control_surface(mass, area, travel):
             "area": round(area, 4), "maxDeflection": travel[0], "minDeflection": travel[1],
             "effectiveSpeed": round(EFFECTIVE_SPEED, 3)}
 
-def flap(name, mass, position, span, chord, dihedral, s):
+def flap(name, mass, position, span, chord, dihedral, s, reach):
+    """A flap part; its collider covers only `reach`, (inboard, outboard) m from the centre line:
+    the real flap's extent between the fuselage and the nacelle, or from the nacelle out (estimates
+    from the general arrangement), where the model's flap runs the whole panel."""
+    inboard, outboard = reach
+    middle = s * (inboard + outboard) / 2 - position[0]
     return {"name": name, "position": r4(position),
             "components": [{"type": "Flap", "emptyMass": mass, "hp": 15, "material": "materials/aluminium-structure",
                             "area": round(span * chord, 4),
-                            "extendedRipSpeed": round(card_reference("flapLimitSpeedKmh") / 3.6, 3)}],
+                            "extendedRipSpeed": round(card_reference("flapLimitSpeedKmh") / 3.6, 3)},
+                           box([outboard - inboard, SURFACE_THICKNESS, chord], [middle, 0, 0])],
             "children": [shape(name, (0, 0, 0), (s * span, 1, chord), (0, 0, s * dihedral))]}
 
 def hinge_z(wing_chord, surface_chord):
@@ -197,7 +228,8 @@ def wing(side):
     aileron_obj = {
         "name": aileron,
         "position": r4([s * (INNER_SPAN + 0.75 * outer_span), rise, hinge_z(hinge_chord, AILERON_CHORD)]),
-        "components": [control_surface(AILERON_MASS, outer_span / 2 * AILERON_CHORD, AILERON_TRAVEL)],
+        "components": [control_surface(AILERON_MASS, outer_span / 2 * AILERON_CHORD, AILERON_TRAVEL),
+                       box([outer_span / 2, SURFACE_THICKNESS, AILERON_CHORD])],
         "children": [shape(aileron, (0, 0, 0), (s * outer_span / 2, 1, AILERON_CHORD))]}
     # The inner flap runs the inner panel's span; the outer one the inner half of the outer panel.
     # Both hang on the inner panel, as the aileron does, so that an outer panel torn off leaves them.
@@ -205,11 +237,11 @@ def wing(side):
     inner_flap_obj = flap(inner_flap, FLAP_MASS[0],
                           [s * INNER_SPAN / 2 * math.cos(dih), rise / 2,
                            hinge_z(ROOT_CHORD * (1 + (INNER_TAPER / 100 - 1) * 0.5), INNER_FLAP_CHORD)],
-                          INNER_SPAN, INNER_FLAP_CHORD, INNER_DIHEDRAL, s)
+                          INNER_SPAN, INNER_FLAP_CHORD, INNER_DIHEDRAL, s, (1.0, 2.4))
     outer_flap_obj = flap(outer_flap, FLAP_MASS[1],
                           [s * (INNER_SPAN + outer_span / 4), rise,
                            hinge_z(inner_tip * (1 + (outer_taper() / 100 - 1) * 0.25), OUTER_FLAP_CHORD)],
-                          outer_span / 2, OUTER_FLAP_CHORD, OUTER_DIHEDRAL, s)
+                          outer_span / 2, OUTER_FLAP_CHORD, OUTER_DIHEDRAL, s, (3.75, INNER_SPAN + outer_span / 2))
     # The outer panel's shape is placed by its inner panel at run time; only its span is authored.
     # A positive turn about z lifts +x, so each side's dihedral turns by s x its angle.
     outer_obj = {
@@ -221,7 +253,11 @@ def wing(side):
                         # Plain strips inboard of the aileron: the flap position reaches only the root
                         # section's strips, so the outer flap's lift is not flown (its part is there,
                         # with its mass and hit points, and can be torn off).
-                        "subdivisions": [{"control": 2}, {"control": 2}, {"control": 0}, {"control": 0}]}],
+                        "subdivisions": [{"control": 2}, {"control": 2}, {"control": 0}, {"control": 0}]},
+                       # Where the inner panel puts the outer one's shape at run time: at its tip, the
+                       # inner panel's rise up.
+                       box([outer_span, WING_DEPTH[1], (inner_tip + inner_tip * outer_taper() / 100) / 2],
+                           [s * outer_span / 2, rise, 0])],
         "children": [shape(outer, (s * outer_span / 2, 0, 0), (outer_span, 1, 1), (0, 0, s * OUTER_DIHEDRAL))],
     }
     return {
@@ -233,7 +269,8 @@ def wing(side):
                         "material": "materials/aluminium-structure", "airfoil": FOIL,
                         "tipWidth": INNER_TAPER, "controlSurface": inner + "/" + aileron,
                         "flaps": [inner + "/" + inner_flap, inner + "/" + outer_flap],
-                        "subdivisions": [{"control": 1}, {"control": 1}, {"control": 1}, {"control": 1}]}],
+                        "subdivisions": [{"control": 1}, {"control": 1}, {"control": 1}, {"control": 1}]},
+                       box([INNER_SPAN, WING_DEPTH[0], (ROOT_CHORD + inner_tip) / 2], [s * INNER_SPAN / 2, rise / 2, 0])],
         # Shape first would make it the first child: the outer panel must come first.
         "children": [outer_obj,
                      shape(inner, (s * INNER_SPAN / 2, rise / 2, 0),
@@ -268,12 +305,14 @@ def horizontal_tail(side):
         "position": [0, 0, 0],
         "components": [{"type": "Stabilizer", "emptyMass": 110, "hp": 40,
                         "material": "materials/aluminium-structure", "airfoil": TAIL_FOIL,
-                        "tipWidth": TAIL_TAPER, "controlSurface": "Tail/" + name + "/" + elevator}],
+                        "tipWidth": TAIL_TAPER, "controlSurface": "Tail/" + name + "/" + elevator},
+                       box([span, 0.2, TAIL_CHORD], [s * span / 2, 0, 0])],
         "children": [
             # Leading edge down by the tail incidence (a positive turn about x lowers +z).
             shape(name, (s * span / 2, 0, 0), (span, 1, TAIL_CHORD), (-TAIL_INCIDENCE, 0, 0)),
             {"name": elevator, "position": r4([s * span / 2, 0, hinge_z(mean, ELEVATOR_CHORD)]),
-             "components": [control_surface(25, span * ELEVATOR_CHORD, ELEVATOR_TRAVEL)],
+             "components": [control_surface(25, span * ELEVATOR_CHORD, ELEVATOR_TRAVEL),
+                            box([span, SURFACE_THICKNESS, ELEVATOR_CHORD])],
              "children": [shape(elevator, (0, 0, 0), (s * span, 1, ELEVATOR_CHORD))]},
         ],
     }
@@ -288,11 +327,13 @@ def fin(side):
         "position": [s * TAIL_SPAN / 2, 0, -0.2],
         "components": [{"type": "Stabilizer", "emptyMass": 58, "hp": 30,
                         "material": "materials/aluminium-structure", "airfoil": TAIL_FOIL,
-                        "tipWidth": FIN_TAPER, "controlSurface": "Tail/" + name + "/" + rudder}],
+                        "tipWidth": FIN_TAPER, "controlSurface": "Tail/" + name + "/" + rudder},
+                       box([0.2, FIN_SPAN, FIN_CHORD], [0, 0.6, 0])],
         # Span axis turned to the vertical: a fin. Each of the twin fins carries its own rudder.
         "children": [shape(name, (0, 0.6, 0), (FIN_SPAN, 1, FIN_CHORD), (0, 0, 90)),
                      {"name": rudder, "position": r4([0, 0.6, hinge_z(mean, RUDDER_CHORD)]),
-                      "components": [control_surface(12, FIN_SPAN * RUDDER_CHORD, RUDDER_TRAVEL)],
+                      "components": [control_surface(12, FIN_SPAN * RUDDER_CHORD, RUDDER_TRAVEL),
+                                     box([SURFACE_THICKNESS, FIN_SPAN, RUDDER_CHORD])],
                       "children": [shape(rudder, (0, 0, 0), (FIN_SPAN, 1, RUDDER_CHORD), (0, 0, 90))]}],
     }
 
@@ -319,8 +360,10 @@ def crew():
     for name, position, seats in CREW:
         members.append({
             "name": name, "position": position,
+            # At his station, from the seat to the top of his head.
             "components": [{"type": "CrewMember", "hp": 5, "material": "materials/crew",
-                            "seats": [name + "/" + seat for seat, _, _ in seats]}],
+                            "seats": [name + "/" + seat for seat, _, _ in seats]},
+                           box([0.5, 0.9, 0.45], [0, 0.1, 0])],
             "children": [{"name": seat, "rotation": [0, heading, 0], "components": [{"type": kind}]}
                          for seat, kind, heading in seats]})
     return members
@@ -369,7 +412,7 @@ def airframe():
                   "material": "materials/aluminium-structure", "foil": "presets/airfoils/fuselage",
                   # m2, side area: 16.1 m long, about 1.8 m deep on average
                   "area": 29},
-                 {"type": "BoxCollider", "size": FUSELAGE_BOX}]},
+                 box(FUSELAGE_BOX)]},
             wing("Left"),
             wing("Right"),
             # Nacelles, cooling flow, turrets, gun blisters, antennas and leaks: the parasite
@@ -377,25 +420,37 @@ def airframe():
             *engine("Left"),
             *engine("Right"),
             {"name": "Turrets", "position": [0, 1.2, -1.0],
-             "components": [part(300, 30, "steel"), {"type": "DragSurface", "cd": 0.2}]},
+             # The top turret's dome and ring over the fuselage (estimate).
+             "components": [part(300, 30, "steel"), {"type": "DragSurface", "cd": 0.2}, box([1.0, 0.8, 1.0])]},
             {"name": "Tail", "position": [0, TAIL_HEIGHT, TAIL_Z],
-             "components": [part(150, 60, "aluminium-structure"),
-                            {"type": "BoxCollider", "size": [TAIL_SPAN, 2.8, 1.2]}],
+             # The tail cone under the stabilizers; the surfaces have their own colliders.
+             "components": [part(150, 60, "aluminium-structure"), box(TAIL_BOX)],
              "children": [horizontal_tail("Left"), horizontal_tail("Right"), fin("Left"), fin("Right")]},
             *crew(),
             # The rest of the crew's 540 kg (six men of 90 kg): parachutes, flak suits, oxygen and
             # the radio and navigation equipment they work.
             {"name": "Crew equipment", "position": [0, 0.3, 0.5],
-             "components": [part(540 - len(CREW) * HUMAN_WEIGHT, 10, "crew")]},
+             "components": [part(540 - len(CREW) * HUMAN_WEIGHT, 10, "crew"), box([0.8, 0.4, 0.8])]},
             *fuel_tanks(),
-            {"name": "Guns", "position": [0, 0.5, -1.0], "components": [part(700, 40, "steel")]},
-            {"name": "Bombs", "position": [0, -0.4, -0.2], "components": [part(1360, 30, "steel")]},
+            *[guns.gun(name, position, GUN_PRESET, rounds) for name, position, rounds in FIXED_GUNS],
+            # What the budget's 700 kg of guns and ammunition holds beyond the fixed guns: the
+            # flexible nose gun, the top turret's, the waist and the tail guns with their rounds,
+            # until the turrets are built. Spread over the airframe: no collider of its own.
+            {"name": "Flexible guns", "position": [0, 0.5, -1.0],
+             "components": [part(round(GUNS_BUDGET - fixed_guns_mass(), 3), 40, "steel")]},
+            # The bomb load in the bay (estimate of its bulk).
+            {"name": "Bombs", "position": [0, -0.4, -0.2],
+             "components": [part(1360, 30, "steel"), box([0.9, 0.9, 2.5])]},
             # The doors' drag follows the bomb bay's travel.
             {"name": "Bomb bay doors", "position": [0, -1.2, -0.2],
              "components": [part(BOMB_BAY_DOORS_MASS, 20, "aluminium-structure"),
-                            {"type": "DragSurface", "cd": BOMB_BAY_DOORS_DRAG, "animParameter": "bombBay"}]},
+                            {"type": "DragSurface", "cd": BOMB_BAY_DOORS_DRAG, "animParameter": "bombBay"},
+                            box([1.2, 0.06, 2.6])]},
+            # Hydraulics, electrics, radio and controls spread through the airframe: no collider of its own.
             {"name": "Systems", "position": [0, 0, -1.0],
-             "components": [part(1750 - 2 * MAIN_GEAR_MASS - NOSE_GEAR_MASS, 40, "aluminium-structure")]},
+             "components": [part(1750 - 2 * MAIN_GEAR_MASS - NOSE_GEAR_MASS - 2 * SEAT_ARMOUR[0], 40,
+                                 "aluminium-structure")]},
+            *seat_armour(),
             {"name": "Bubble", "components": [{"type": "SphereCollider", "radius": 16, "isTrigger": True}]},
         ],
     }
@@ -415,7 +470,10 @@ def build():
     return t
 
 def component_mass(c):
-    """kg a component adds: a crew member his own weight, a tank its content, an engine its preset's weight."""
+    """kg a component adds: a crew member his own weight, a tank its content, an engine its preset's weight,
+    a gun its preset's mass and its rounds."""
+    if guns.component_mass(c) is not None:
+        return guns.component_mass(c)
     if c["type"] == "CrewMember":
         return HUMAN_WEIGHT
     if c["type"] in ("FuelTank", "LiquidTank"):
@@ -463,13 +521,45 @@ def wheels(mass):
         # Full brakes decelerate the reference mass by a quarter of g: an estimate.
         w["brakeTorque"] = 0.25 * mass * landing_gear.G * w["radius"] / 2
     points = landing_gear.box_corners([0, 0, -1.5], FUSELAGE_BOX) + landing_gear.box_corners(
-        [0, TAIL_HEIGHT, TAIL_Z], [TAIL_SPAN, 2.8, 1.2])
+        [0, TAIL_HEIGHT, TAIL_Z], TAIL_BOX)
     clearance = landing_gear.clearance(points, GROUND_ATTITUDE, origin)
     assert clearance > 0.05, ("a collider touches the ground", clearance)
     return mains + [nose]
 
 COG = [0, 0, 0.15]
 FUSELAGE_BOX = [2.0, 2.4, 16.1]
+TAIL_BOX = [1.2, 1.2, 1.6]  # m, the tail cone's collider
+
+# The pilot's fixed forward guns, all AN/M2 .50s: the fixed gun on the right of the glazed nose and the
+# four package guns in blisters on the fuselage sides under the cockpit, two a side (the 'fuselage gun
+# packs' moved aft of the cockpit in later machines: Cory Graff, 'Blister packs affixed to B-25
+# fuselage', heraldnet.com), 300 rounds for the nose gun and 400 for each package gun as commonly
+# given for the J (not found in the stored material). Places (aircraft frame, m, the muzzles):
+# estimates from the general arrangement; the package guns lie just outside the fuselage's collider.
+GUN_PRESET = "presets/guns/an-m2"
+FIXED_GUNS = [("Fixed nose gun", [0.3, -0.3, 6.7], 300),
+              ("Left upper package gun", [-1.15, -0.1, 3.9], 400), ("Left lower package gun", [-1.15, -0.4, 3.9], 400),
+              ("Right upper package gun", [1.15, -0.1, 3.9], 400),
+              ("Right lower package gun", [1.15, -0.4, 3.9], 400)]
+GUNS_BUDGET = 700  # kg, the airframe budget's guns and ammunition
+
+# Armour plate behind the pilot's and the co-pilot's seats: (kg each, size m). About 0.5 x 0.9 m of
+# 3/8 in (10 mm) plate, some 30 kg with its fittings, taken at 25 kg (an estimate of the plate's size
+# and thickness, not found in the stored material); out of the systems' share, so the loaded mass stays.
+SEAT_ARMOUR = (25, [0.5, 0.9, 0.03])
+
+
+def seat_armour():
+    """A plate just behind each pilot's seat (the crew's boxes are 0.45 m deep)."""
+    out = []
+    for name, position, _ in CREW[:2]:
+        out.append({"name": name + " armour", "position": [position[0], position[1] + 0.1, position[2] - 0.26],
+                    "components": [part(SEAT_ARMOUR[0], 60, "armor-plate"), box(SEAT_ARMOUR[1])]})
+    return out
+
+
+def fixed_guns_mass():
+    return sum(guns.mass(GUN_PRESET, rounds) for _, _, rounds in FIXED_GUNS)
 
 def card_figures():
     """Figures the card derives from this template where none is published: the landing stall

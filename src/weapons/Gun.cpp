@@ -141,6 +141,8 @@ void Gun::OnDestroy() {
 }
 
 void Gun::GunUpdate(float dt) {
+    // A paused game lets no time pass: with no frame time, no round leaves.
+    if (!(dt > 0)) return;
     if (firing && counter <= 0) Fire();
     if (counter >= 0) counter -= dt;
     // A gun that no gunner seat reloads counts its own reload down.

@@ -198,6 +198,20 @@ TEST_F(GunTest, ShotsLeaveOnFrameBoundariesSlightlyBelowTheNominalRate) {
     EXPECT_GT(rpm, 3600.0f / 7);
 }
 
+// Paused, a frame passes no time: a held trigger fires nothing until the game runs again.
+TEST_F(GunTest, APausedGameFiresNothing) {
+    Gun* gun = Carrier();
+    HoldTrigger(*gun, 30);
+    const int fired = gun->roundsFired;
+    ASSERT_GT(fired, 0);
+    scene().time().SetTimeScale(0);
+    HoldTrigger(*gun, 60);
+    EXPECT_EQ(gun->roundsFired, fired);
+    scene().time().SetTimeScale(1);
+    HoldTrigger(*gun, 30);
+    EXPECT_GT(gun->roundsFired, fired);
+}
+
 TEST_F(GunTest, ClipEmptiesReloadsAfterTheDelayAndRunsOutAfterTheSpareClips) {
     clipAmmo = 5;
     additionalClips = 1;

@@ -35,6 +35,10 @@ namespace {
 std::atomic<long long> gAllocations{0};
 }  // namespace
 
+// The replaced global new and delete pair malloc with free; once inlined, GCC sees a
+// pointer from operator new reach free and warns, wrongly, of a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;

@@ -13,8 +13,8 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/NullRenderBackend.h"
-#include "ui/GunRounds.h"
 #include "support/TestScene.h"
+#include "ui/GunRounds.h"
 
 namespace propwash {
 namespace {

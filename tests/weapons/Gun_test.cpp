@@ -46,9 +46,9 @@ protected:
         GameManager::ResetRegistries();
         Log::SetStderr(false);
         // Impact effects that are plain named objects: a round needs all of them to fly.
-        for (TemplateRef* ref : {&hits.mudHit, &hits.sandHit, &hits.stoneHit, &hits.woodHit, &hits.metalHit,
-                                 &hits.waterHit, &hits.explosiveHit, &hits.adjustingHit, &hits.debris,
-                                 &hits.bulletHole})
+        for (TemplateRef* ref :
+             {&hits.mudHit, &hits.sandHit, &hits.stoneHit, &hits.woodHit, &hits.metalHit, &hits.waterHit,
+              &hits.explosiveHit, &hits.adjustingHit, &hits.debris, &hits.bulletHole})
             ref->Set("Effect", templates.Create("Effect"));
         hits.OnLoaded();
         ammo.bulletHits = &hits;

@@ -46,6 +46,7 @@
 #include "support/PhysicsFixture.h"
 #include "support/TestScene.h"
 #include "weapons/AmmunitionPreset.h"
+#include "weapons/BulletHits.h"
 #include "weapons/Gun.h"
 #include "weapons/GunPreset.h"
 #include "weapons/HardPoint.h"
@@ -179,7 +180,10 @@ protected:
         r.secondary = Attach<SecondaryGun>(Object("Cannon", r.root, {0, 0, 2}));
         r.primary->additionalClips = r.secondary->additionalClips = 1;
         gunType_.material = Material("materials/steel");
+        ammoType_.bulletHits = assets_.Get<BulletHits>("effects/hits-small");
+        ammoType_.OnLoaded();
         gunType_.ammunition = &ammoType_;
+        gunType_.OnLoaded();
         r.primary->gunPreset = r.secondary->gunPreset = &gunType_;
         r.engine = Attach<PistonEngine>(Object("Engine", r.root, {0, 0, 3}));
         engineType_.material = Material("materials/engine");

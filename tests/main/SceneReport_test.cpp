@@ -247,6 +247,11 @@ TEST_F(SceneReportTest, RoundsFiredAndLeftAndHitsTakenInTheReportAndTheTrace) {
     GameObject& root = player->gameObject();
     ObjectData* data = player->data.get();
     ASSERT_NE(data, nullptr);
+    // The aircraft's own guns are taken off its books so that only these count.
+    std::erase_if(data->parts, [](const Ref<Part>& p) { return dynamic_cast<const Gun*>(p.get()) != nullptr; });
+    player->primaries.clear();
+    player->secondaries.clear();
+    ASSERT_EQ(EntryOf(*player).at("roundsLeft"), 0);
     struct GunCase {
         const char* name;
         bool primary;

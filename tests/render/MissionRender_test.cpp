@@ -31,6 +31,7 @@
 #include "support/TempDir.h"
 #include "support/TestScene.h"
 #include "ui/DebugOverlay.h"
+#include "ui/GunsightReticle.h"
 
 namespace propwash {
 namespace {
@@ -154,6 +155,12 @@ TEST_F(MissionRender, TheFirstFramesShowSkyAboveGroundAndThePlayersAircraft) {
 TEST_F(MissionRender, TheGLoadDarkensOrReddensThePlayersView) {
     Open();
     ASSERT_TRUE(game);
+    // The readout's text and the gunsight are laid over the tint: off, so that the
+    // picture measured is the tinted view alone.
+    for (GameObject* o : game->scene().objects()) {
+        if (DebugOverlay* overlay = o->Get<DebugOverlay>()) overlay->visible = false;
+        if (GunsightReticle* sight = o->Get<GunsightReticle>()) sight->visible = false;
+    }
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(game->Frame(1.0 / 60));
     CrewMember* pilot = PlayerCamera::targetCrew.get();
     ASSERT_TRUE(pilot) << "the player flies as nobody";

@@ -14,6 +14,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/NullRenderBackend.h"
 #include "support/TestScene.h"
+#include "ui/GunRounds.h"
 
 namespace propwash {
 namespace {
@@ -73,7 +74,7 @@ TEST(DebugOverlay, ShowsThePlayersIndicatedSpeedAltitudeAndHeading) {
 
     LogCapture log;
     std::vector<std::string> lines = s.Frame(0.02f);
-    ASSERT_EQ(lines.size(), 5u) << log.Dump();
+    ASSERT_EQ(lines.size(), 6u) << log.Dump();
     const auto& texts = s.render.lastTexts();
     EXPECT_LT(texts[0].position.y, texts[1].position.y) << "lines run down the screen";
 
@@ -88,6 +89,12 @@ TEST(DebugOverlay, ShowsThePlayersIndicatedSpeedAltitudeAndHeading) {
     EXPECT_EQ(heading, 90);
     EXPECT_EQ(lines[3], "HDG 090");
     EXPECT_EQ(lines[4], "THR 0% RPM 0") << "a fresh clone, not yet started";
+    // The type carries fixed primary guns and no secondaries: one count after RNDS.
+    ASSERT_FALSE(aircraft->primaries.empty());
+    ASSERT_TRUE(aircraft->secondaries.empty());
+    const int32_t rounds = GunRounds::Left(aircraft->primaries);
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(lines[5], "RNDS " + std::to_string(rounds));
     aircraft->SpawnInitialization(Spawner::Type::InAir);
     aircraft->boost = true;
     lines = s.Frame(0.02f);

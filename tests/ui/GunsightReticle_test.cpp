@@ -30,7 +30,7 @@
 namespace propwash {
 namespace {
 
-/// A P-51D flying east at 3,000 m as the player, a camera 10 m behind it looking along
+/// A P-51D stripped of its guns flying east at 3,000 m as the player, a camera 10 m behind it looking along
 /// its axis, the readout and the gunsight: a frame of the window without the window.
 struct SightScene : ::testing::Test {
     LogCapture log;
@@ -57,6 +57,11 @@ struct SightScene : ::testing::Test {
         GameObject* a = scene.Clone(*t, {0, 3000, 0}, east);
         aircraft = a->Get<OrvAircraft>();
         ASSERT_NE(aircraft, nullptr);
+        // The type's own guns are taken off, so that each test arms it with its own.
+        for (auto* list : {&aircraft->primaries, &aircraft->secondaries}) {
+            for (const Ref<Gun>& g : *list) scene.Destroy(g.get());
+            list->clear();
+        }
         GameManager::SetPlayer(aircraft);
         GameObject* cam = scene.Create("Camera");
         cam->transform().SetPosition({-10, 3000, 0});
@@ -129,7 +134,7 @@ TEST_F(SightScene, TheSightStandsWhereTheGunsConvergeAndOnlyInFrontOfTheCamera) 
 
 TEST_F(SightScene, NoSightWithoutFixedGunsOrWhenHidden) {
     Frame();
-    EXPECT_TRUE(render.lastRings().empty()) << "a type without fixed guns has no sight";
+    EXPECT_TRUE(render.lastRings().empty()) << "an aircraft without fixed guns has no sight";
     AddGun<SecondaryGun>("Cannon", 10, 0);
     Frame();
     EXPECT_EQ(render.lastRings().size(), 2u) << "secondaries are fixed guns too";

@@ -45,6 +45,12 @@ protected:
         GameManager::war = false;
         GameManager::ResetRegistries();
         Log::SetStderr(false);
+        // Impact effects that are plain named objects: a round needs all of them to fly.
+        for (TemplateRef* ref :
+             {&hits.mudHit, &hits.sandHit, &hits.stoneHit, &hits.woodHit, &hits.metalHit, &hits.waterHit,
+              &hits.explosiveHit, &hits.adjustingHit, &hits.debris, &hits.bulletHole})
+            ref->Set("Effect", templates.Create("Effect"));
+        hits.OnLoaded();
         ammo.bulletHits = &hits;
         SetBelt({"Ball"});
         preset.ammunition = &ammo;
@@ -138,6 +144,7 @@ protected:
     NullRenderBackend render;
     test::PhysicsFixture physics{test::PhysicsFixture::Ground::None, 1000, SceneServices{.render = &render}};
     PartMaterial steel;
+    Scene templates{{}, "templates", Scene::Kind::Dormant};
     BulletHits hits;
     AmmunitionPreset ammo;
     GunPreset preset;
@@ -152,7 +159,15 @@ TEST(GunPreset, LoadsEveryFieldAndRefusesWhatCannotFire) {
     namespace fs = std::filesystem;
     test::TempDir dir;
     fs::create_directories(dir.File("presets"));
-    dir.Write("presets/ammo.json", R"({"caliber": 12.7, "mass": 46, "bullets": [{"name": "API"}]})");
+    fs::create_directories(dir.File("effects"));
+    dir.Write("effects/splash.json", R"({"name": "Splash"})");
+    std::string hits = "{";
+    for (const char* n : {"mudHit", "sandHit", "stoneHit", "woodHit", "metalHit", "waterHit", "explosiveHit",
+                          "adjustingHit", "debris", "bulletHole"})
+        hits += std::string(hits.size() > 1 ? ", " : "") + "\"" + n + "\": \"effects/splash\"";
+    dir.Write("effects/hits.json", hits + "}");
+    dir.Write("presets/ammo.json",
+              R"({"caliber": 12.7, "mass": 46, "bulletHits": "effects/hits", "bullets": [{"name": "API"}]})");
     dir.Write("presets/steel.json", R"({"hp": 40})");
     dir.Write("presets/m2.json", R"({"Name": "M2", "mass": 29, "material": "presets/steel",
         "ammunition": "presets/ammo", "WeaponType": "Single", "FireRate": 800, "dispersion": 0.5})");
@@ -269,7 +284,7 @@ TEST_F(GunTest, GunsThatCannotFireAreLoggedAndStaySilent) {
         const char* logged;
     };
     const Case cases[] = {
-        {"empty belt", [this] { SetBelt({}); }, "Gun has an empty ammunition belt"},
+        {"empty belt", [this] { SetBelt({}); }, "the belt is empty"},
         {"no rate", [this] { preset.FireRate = 0; }, "FireRate 0"},
         {"negative scatter", [this] { preset.dispersion = -1; }, "dispersion -1"},
         {"negative mass", [this] { preset.mass = -1; }, "mass -1"},

@@ -13,7 +13,9 @@
 #include "objects/OrvAircraft.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEmitter.h"
 #include "powerplant/Wheel.h"
+#include "weapons/Gun.h"
 
 namespace propwash {
 namespace {
@@ -90,7 +92,15 @@ TEST_P(EveryAircraft, DrawsEachLiftingPartOnItsOwnObjectInFewDrawCalls) {
     const RenderStats stats = d.w.render.stats();
     EXPECT_LE(stats.drawCalls, t.maxDrawCalls);
     EXPECT_EQ(stats.drawCalls, int(d.visual->renderers.size()));
-    EXPECT_LE(stats.materials, 2) << "the paint is in the vertices: one skin material and the discs'";
+    // The only particle systems are the guns' muzzle flashes, idle until a shot and sharing
+    // one material; the skin's paint is in its vertices.
+    std::size_t flashes = 0;
+    for (Gun* g : d.object->GetAllInChildren<Gun>())
+        flashes += g->gameObject().GetAllInChildren<ParticleEmitter>(true).size();
+    EXPECT_GT(flashes, 0u) << "an armed type";
+    EXPECT_EQ(stats.particleSystems, int(flashes));
+    EXPECT_EQ(stats.particles, 0);
+    EXPECT_LE(stats.materials, 3) << "one skin material, the discs' and the muzzle flashes'";
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, EveryAircraft, ::testing::ValuesIn(types),

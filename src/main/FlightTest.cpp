@@ -12,6 +12,7 @@
 #include "game/Airfield.h"
 #include "game/Autopilot.h"
 #include "game/GameManager.h"
+#include "main/BenchScene.h"
 #include "main/FlightTestReport.h"
 #include "main/OutputTarget.h"
 #include "main/SceneFrame.h"
@@ -112,10 +113,7 @@ bool SweepBoosted(const std::map<float, Figure>& refs) {
 /// The flight-test scene and the aircraft in it, flown by its Autopilot.
 class Bench {
 public:
-    Bench(Assets& assets, const AircraftCard& card) : card_(card), scene_(Services(assets), "flighttest") {
-        GameManager::ResetRegistries();
-    }
-    ~Bench() { GameManager::ResetRegistries(); }
+    Bench(Assets& assets, const AircraftCard& card) : card_(card), bench_(assets, "flighttest") {}
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
@@ -196,16 +194,6 @@ public:
     float runwayHeading = 0;  ///< degrees from +z towards +x, the runway's direction
 
 private:
-    SceneServices Services(Assets& assets) {
-        SceneServices s;
-        s.assets = &assets;
-        s.settings = &settings_;
-        s.input = &input_;
-        s.render = &render_;
-        s.sound = &sound_;
-        return s;
-    }
-
     bool Place(Vec3 position, Quat rotation) {
         GameObject* t = card_.aircraft.get();
         object = t ? scene_.Clone(*t, position, rotation) : nullptr;
@@ -220,11 +208,9 @@ private:
     }
 
     const AircraftCard& card_;
-    Settings settings_;  // throw-away: the user's settings are never touched
-    VirtualInput input_;
-    NullRenderBackend render_;
-    NullSoundBackend sound_;
-    Scene scene_;
+    BenchScene bench_;
+    Scene& scene_ = bench_.scene();
+    VirtualInput& input_ = bench_.input();
 };
 
 FlightTestResult Result(const std::string& name, const std::string& unit, const Figure& ref) {

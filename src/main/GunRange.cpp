@@ -5,7 +5,7 @@
 #include <map>
 
 #include "game/AircraftCard.h"
-#include "game/GameManager.h"
+#include "main/BenchScene.h"
 #include "main/FlightTest.h"
 #include "main/OutputTarget.h"
 #include "main/SceneFrame.h"
@@ -17,11 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Text.h"
-#include "platform/input/VirtualInput.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/render/NullRenderBackend.h"
-#include "platform/settings/Settings.h"
-#include "platform/sound/NullSoundBackend.h"
 #include "weapons/AmmunitionPreset.h"
 #include "weapons/Ballistics.h"
 #include "weapons/Gun.h"
@@ -47,9 +43,9 @@ std::string CardName(const AircraftCard& card) {
 /// The range: an empty scene at sea level with the aircraft held still on its mount.
 class Range {
 public:
-    Range(Assets& assets, const AircraftCard& card) : scene_(Services(assets), "gunrange") {
-        GameManager::ResetRegistries();
-        if (GameObject* t = card.aircraft.get()) object = scene_.Clone(*t, {0, mountHeight, 0}, Quat::Identity());
+    Range(Assets& assets, const AircraftCard& card) : bench_(assets, "gunrange") {
+        Scene& scene = bench_.scene();
+        if (GameObject* t = card.aircraft.get()) object = scene.Clone(*t, {0, mountHeight, 0}, Quat::Identity());
         OrvAircraft* aircraft = object ? object->Get<OrvAircraft>() : nullptr;
         if (aircraft) aircraft->SpawnInitialization(Spawner::Type::Parked);
         if (RigidBody* body = object ? object->Get<RigidBody>() : nullptr) {
@@ -57,30 +53,13 @@ public:
             body->SetVelocity({});
         }
     }
-    ~Range() { GameManager::ResetRegistries(); }
-    Range(const Range&) = delete;
-    Range& operator=(const Range&) = delete;
 
-    void Frame(float dt) { RunSceneFrame(scene_, input_, dt, {}); }
+    void Frame(float dt) { RunSceneFrame(bench_.scene(), bench_.input(), dt, {}); }
 
     GameObject* object = nullptr;
 
 private:
-    SceneServices Services(Assets& assets) {
-        SceneServices s;
-        s.assets = &assets;
-        s.settings = &settings_;
-        s.input = &input_;
-        s.render = &render_;
-        s.sound = &sound_;
-        return s;
-    }
-
-    Settings settings_;  // throw-away: the user's settings are never touched
-    VirtualInput input_;
-    NullRenderBackend render_;
-    NullSoundBackend sound_;
-    Scene scene_;
+    BenchScene bench_;
 };
 
 }  // namespace

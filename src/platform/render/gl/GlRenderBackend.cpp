@@ -832,22 +832,7 @@ void GlRenderBackend::DrawRings(RenderStats& frame) {
         frame.rings++;
     }
     rings_.clear();
-    glViewport(0, 0, width_, height_);
-    glUseProgram(textProgram_->id());
-    glUniform2f(uniforms_->textScreen, float(width_), float(height_));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glBindVertexArray(textVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(textVertices_.size() * sizeof(float)), textVertices_.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(textVertices_.size() / kTextFloats));
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    DrawScreenVertices(whiteTexture_);
 }
 
 void GlRenderBackend::DrawTexts(RenderStats& frame) {
@@ -878,6 +863,10 @@ void GlRenderBackend::DrawTexts(RenderStats& frame) {
     }
     texts_.clear();
     if (textVertices_.empty()) return;
+    DrawScreenVertices(atlasTexture_);
+}
+
+void GlRenderBackend::DrawScreenVertices(unsigned texture) {
     glViewport(0, 0, width_, height_);
     glUseProgram(textProgram_->id());
     glUniform2f(uniforms_->textScreen, float(width_), float(height_));
@@ -886,7 +875,7 @@ void GlRenderBackend::DrawTexts(RenderStats& frame) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);
-    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(textVao_);
     glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(textVertices_.size() * sizeof(float)), textVertices_.data(),

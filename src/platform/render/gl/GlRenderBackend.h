@@ -145,6 +145,9 @@ private:
     void DrawTints(RenderStats& frame);
     void DrawRings(RenderStats& frame);
     void DrawTexts(RenderStats& frame);
+    /// Draws textVertices_ (screen pixels, colour, texture coordinates) as triangles over
+    /// the frame with `texture`, blended, without depth.
+    void DrawScreenVertices(unsigned texture);
 
     int width_ = 1;   ///< px
     int height_ = 1;  ///< px

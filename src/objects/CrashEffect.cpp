@@ -28,27 +28,29 @@ void CrashEffect::OnStart() { aircraft_ = gameObject().GetInParents<OrvAircraft>
 void CrashEffect::OnFrame() {
     OrvAircraft* a = aircraft_.get();
     if (!a) return;
-    if (crashed_) {
-        SettleWreck(*a);
-        return;
-    }
-    const ObjectData* d = a->data.get();
+    if (!crashed_ && Crash(*a)) return;
+    if (a->destroyed) SettleWreck(*a);
+}
+
+bool CrashEffect::Crash(OrvAircraft& aircraft) {
+    const ObjectData* d = aircraft.data.get();
     const RigidBody* body = d ? d->rb.get() : nullptr;
-    if (!body || !(d->relativeAltitude < crashHeight)) return;
-    if (!(-body->velocity().y * kKmhPerMs > verticalVelKph)) return;
+    if (!body || !(d->relativeAltitude < crashHeight)) return false;
+    if (!(-body->velocity().y * kKmhPerMs > verticalVelKph)) return false;
 
     const Vec3 at = transform().position();
     atSea_ = !(at.y > waterHeight);
     const auto cause = atSea_ ? OrvComplex::DamageCause::Water : OrvComplex::DamageCause::Terrain;
     crashed_ = true;
-    a->NoteDamage(cause);
+    aircraft.NoteDamage(cause);
     if (atSea_) {
         if (const GameObject* splash = waterSplash.get())
             scene().Clone(*splash, {at.x, splashHeight, at.z}, Quat::Identity());
     } else {
-        GroundCrash(*a);
+        GroundCrash(aircraft);
     }
-    a->SetDestroyed(cause);
+    aircraft.SetDestroyed(cause);
+    return true;
 }
 
 void CrashEffect::GroundCrash(OrvAircraft& aircraft) {
@@ -72,7 +74,14 @@ void CrashEffect::SettleWreck(OrvAircraft& aircraft) {
     const ObjectData* d = aircraft.data.get();
     RigidBody* body = d ? d->rb.get() : nullptr;
     if (!body) return;
+    // In the sea (splashed, or come down into it some other way) it sinks at once; on land
+    // it settles once it lies still near the ground.
+    atSea_ = atSea_ || aircraft.transform().position().y < ObjectData::waterLevel;
     if (!atSea_) {
+        if (!(d->relativeAltitude < crashHeight)) {
+            stillFor_ = 0;
+            return;
+        }
         const bool still = body->velocity().Length() < restSpeed && body->angularVelocity().Length() < restSpeed;
         stillFor_ = still ? stillFor_ + scene().time().deltaTime : 0;
         if (stillFor_ < restTime) return;

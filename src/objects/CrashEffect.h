@@ -7,9 +7,10 @@
 // 10 m or lower, even over low land) a splash on the surface. Either way the aircraft is
 // destroyed, with the terrain or the water as the cause.
 //
-// Afterwards it settles the wreck so that it stops costing physics steps: a wreck on land
-// turns kinematic once it has lain still for restTime; a wreck in the sea turns kinematic
-// at once and sinks and tips over (a Fall on its root) until it is sinkDepth under water.
+// It also settles the wreck of its aircraft, however the aircraft was destroyed, so that it
+// stops costing physics steps: a wreck on land turns kinematic once it has lain still near
+// the ground for restTime; a wreck in the sea turns kinematic at once and sinks and tips
+// over (a Fall on its root) until it is sinkDepth under water.
 
 #include "platform/assets/TemplateRef.h"
 #include "platform/core/Component.h"
@@ -40,9 +41,12 @@ public:
     TemplateRef waterSplash;      ///< spawned on the sea
 
 private:
+    /// Fires the crash when the aircraft meets the ground or the sea too fast; true if it did.
+    bool Crash(OrvAircraft& aircraft);
     /// The explosion as the component's child, and the airframe broken up when watched.
     void GroundCrash(OrvAircraft& aircraft);
-    /// Makes the wreck cost nothing once it is still, or sinks it.
+    /// Makes a destroyed aircraft's wreck cost nothing once it lies still on land, or sinks
+    /// it once it is in the sea, whatever destroyed it.
     void SettleWreck(OrvAircraft& aircraft);
 
     Ref<OrvAircraft> aircraft_;

@@ -126,6 +126,25 @@ TEST(CrashEffect, WrecksSettle) {
         EXPECT_NEAR(a->transform().position().y, -CrashEffect::sinkDepth, 0.1f);
     }
     {
+        SCOPED_TRACE("shot down and come to rest on the water");
+        CrashSite sea;
+        OrvAircraft* a = sea.Drop(0, 0.5f, 0);
+        ASSERT_NE(a, nullptr);
+        a->SetDestroyed(OrvComplex::DamageCause::Gunfire);
+        sea.t.Frames(2);
+        EXPECT_FALSE(a->gameObject().GetInChildren<CrashEffect>()->crashed()) << "no splash: it came down slowly";
+        EXPECT_TRUE(sea.body->isKinematic);
+        EXPECT_NE(a->gameObject().Get<Fall>(), nullptr);
+    }
+    {
+        SCOPED_TRACE("intact in the water");
+        CrashSite sea;
+        OrvAircraft* a = sea.Drop(0, 0.5f, 0);
+        ASSERT_NE(a, nullptr);
+        sea.t.Frames(2);
+        EXPECT_FALSE(sea.body->isKinematic) << "only wrecks settle";
+    }
+    {
         SCOPED_TRACE("on land");
         CrashSite land;
         OrvAircraft* a = land.Drop(20, 5, 50);

@@ -74,9 +74,8 @@ void CrashEffect::SettleWreck(OrvAircraft& aircraft) {
     const ObjectData* d = aircraft.data.get();
     RigidBody* body = d ? d->rb.get() : nullptr;
     if (!body) return;
-    // In the sea (splashed, or come down into it some other way) it sinks at once; on land
-    // it settles once it lies still near the ground.
-    atSea_ = atSea_ || aircraft.transform().position().y < ObjectData::waterLevel;
+    // After a splash it sinks at once. Any other wreck settles once it lies still near the
+    // ground: a ditched one floats until then, and low land and the sea look alike here.
     if (!atSea_) {
         if (!(d->relativeAltitude < crashHeight)) {
             stillFor_ = 0;

@@ -8,9 +8,9 @@
 // destroyed, with the terrain or the water as the cause.
 //
 // It also settles the wreck of its aircraft, however the aircraft was destroyed, so that it
-// stops costing physics steps: a wreck on land turns kinematic once it has lain still near
-// the ground for restTime; a wreck in the sea turns kinematic at once and sinks and tips
-// over (a Fall on its root) until it is sinkDepth under water.
+// stops costing physics steps: a splashed wreck turns kinematic at once and sinks and tips
+// over (a Fall on its root) until it is sinkDepth under water; any other wreck turns
+// kinematic once it has lain (or floated) still near the ground for restTime.
 
 #include "platform/assets/TemplateRef.h"
 #include "platform/core/Component.h"
@@ -45,8 +45,7 @@ private:
     bool Crash(OrvAircraft& aircraft);
     /// The explosion as the component's child, and the airframe broken up when watched.
     void GroundCrash(OrvAircraft& aircraft);
-    /// Makes a destroyed aircraft's wreck cost nothing once it lies still on land, or sinks
-    /// it once it is in the sea, whatever destroyed it.
+    /// Sinks a splashed wreck; makes any other cost nothing once it lies still.
     void SettleWreck(OrvAircraft& aircraft);
 
     Ref<OrvAircraft> aircraft_;

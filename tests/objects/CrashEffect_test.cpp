@@ -106,7 +106,7 @@ TEST(CrashEffect, OnlyTheWatchedAircraftBreaksApart) {
     }
 }
 
-// A wreck in the sea stops costing steps at once and sinks away; one on land once it is still.
+// A splashed wreck stops costing steps at once and sinks away; any other once it is still.
 TEST(CrashEffect, WrecksSettle) {
     {
         SCOPED_TRACE("at sea");
@@ -126,15 +126,15 @@ TEST(CrashEffect, WrecksSettle) {
         EXPECT_NEAR(a->transform().position().y, -CrashEffect::sinkDepth, 0.1f);
     }
     {
-        SCOPED_TRACE("shot down and come to rest on the water");
-        CrashSite sea;
-        OrvAircraft* a = sea.Drop(0, 0.5f, 0);
+        SCOPED_TRACE("shot down, come down slowly");
+        CrashSite low;
+        OrvAircraft* a = low.Drop(20, 0.5f, 0);
         ASSERT_NE(a, nullptr);
         a->SetDestroyed(OrvComplex::DamageCause::Gunfire);
-        sea.t.Frames(2);
-        EXPECT_FALSE(a->gameObject().GetInChildren<CrashEffect>()->crashed()) << "no splash: it came down slowly";
-        EXPECT_TRUE(sea.body->isKinematic);
-        EXPECT_NE(a->gameObject().Get<Fall>(), nullptr);
+        for (int i = 0; i < 1500 && !low.body->isKinematic; ++i) low.t.Frames(1);
+        EXPECT_FALSE(a->gameObject().GetInChildren<CrashEffect>()->crashed()) << "too slow for a crash";
+        EXPECT_TRUE(low.body->isKinematic);
+        EXPECT_EQ(a->gameObject().Get<Fall>(), nullptr);
     }
     {
         SCOPED_TRACE("intact in the water");

@@ -20,6 +20,10 @@ public:
     static constexpr float idleThrottle = 0.05f;  ///< at or below this throttle the computer holds the brakes
 
     SeatInterface SeatUI() const override;
+    /// What the computer pilot is doing, for reports; it only holds the controls neutral yet.
+    const char* ModeName() const { return "neutral"; }
+    /// The enemy the seat has in view, or none, for reports.
+    Ref<OrvAircraft> Target() const { return target; }
     void ActionUpdate(float health, bool player) override;
     void ActionFixedUpdate(float health, bool player) override;
 };

@@ -52,7 +52,10 @@ void Airframe::ForcesStress(bool g, bool spd) {
     if (!std::isfinite(change)) return;
     stress = std::clamp(stress + change, -1.0f, 5.0f);
     if (stress > 0) structureDamage -= dt * stress / (5 * std::max(randToughness, 0.01f));
-    if (structureDamage < 0) Rip();
+    if (structureDamage < 0) {
+        if (OrvAircraft* owner = aircraft.get()) owner->NoteDamage(OrvComplex::DamageCause::StructuralFailure);
+        Rip();
+    }
 }
 
 void Airframe::Floating(Vec3 center) {
@@ -71,7 +74,7 @@ void Airframe::Rip() {
     if (ripped) return;
     Part::Rip();
     if (vital)
-        if (OrvAircraft* a = aircraft.get()) a->destroyed = true;
+        if (OrvAircraft* a = aircraft.get()) a->SetDestroyed();
     if (Part* other = ripOnRip.get()) other->Rip();
     if (detachable) {
         Detach();

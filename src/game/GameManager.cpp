@@ -143,6 +143,7 @@ void GameManager::ResetRegistries() {
     orvObjects.clear();
     axisAircrafts.clear();
     allyAircrafts.clear();
+    battleLog.Clear();
     missionErrors = 0;
     PlayerCamera::Reset();
 }

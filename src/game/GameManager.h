@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "game/BattleLog.h"
 #include "game/Game.h"
 #include "platform/core/Component.h"
 
@@ -71,6 +72,8 @@ public:
     static inline std::vector<Ref<OrvObject>> orvObjects;       ///< every registered simulated object
     static inline std::vector<Ref<OrvAircraft>> axisAircrafts;  ///< side Axis or Neutral
     static inline std::vector<Ref<OrvAircraft>> allyAircrafts;  ///< side Ally
+    /// Every aircraft destroyed in the scene, oldest first.
+    static inline BattleLog battleLog;
 
     /// Removes a simulated object from orvObjects (simple objects do when destroyed).
     static void Unregister(OrvObject* object);

@@ -10,6 +10,7 @@
 #include "game/MapTool.h"
 #include "objects/RegisterObjects.h"
 #include "platform/core/ComponentTypes.h"
+#include "ui/BattleFeed.h"
 #include "ui/DebugOverlay.h"
 #include "ui/GunsightReticle.h"
 #include "ui/ScreenshotButton.h"
@@ -28,6 +29,7 @@ void RegisterGameComponents() {
     ComponentTypes::Register<FollowCamera>();
     ComponentTypes::Register<Autopilot>();
     ComponentTypes::Register<DebugOverlay>();
+    ComponentTypes::Register<BattleFeed>();
     ComponentTypes::Register<GunsightReticle>();
     ComponentTypes::Register<ScreenshotButton>();
     RegisterObjectComponents();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "crew/CrewMember.h"
+#include "crew/PilotSeat.h"
 #include "flight/Airframe.h"
 #include "game/GameManager.h"
 #include "main/FlightTrace.h"
@@ -164,6 +165,38 @@ Json FuelUsed(const OrvAircraft& a) {
     return full - now;
 }
 
+/// The computer pilot's mode and target (the target's name, or null) as they stand; null
+/// when the aircraft has no pilot's seat.
+Json PilotReport(const OrvAircraft& a) {
+    // The pilot's home seat, or else the first pilot's seat of the aircraft.
+    const CrewMember* pilot = a.crew.empty() ? nullptr : a.crew.front().get();
+    const CrewSeat* home = pilot && !pilot->seats.empty() ? pilot->seats.front().get() : nullptr;
+    const auto* seat = dynamic_cast<const PilotSeat*>(home);
+    if (!seat) seat = a.gameObject().GetInChildren<PilotSeat>();
+    if (!seat) return nullptr;
+    Json j;
+    j["mode"] = seat->ModeName();
+    const OrvAircraft* target = seat->Target().get();
+    j["target"] = target ? Json(target->gameObject().name()) : Json(nullptr);
+    return j;
+}
+
+/// Every aircraft destroyed, oldest first: when, which, what destroyed it and by whom.
+Json EventsReport() {
+    Json list = Json::array();
+    for (const BattleLog::Event& e : GameManager::battleLog.events()) {
+        Json j;
+        j["time"] = e.time;
+        j["aircraft"] = e.aircraft;
+        j["side"] = e.side;
+        j["event"] = "destroyed";
+        j["cause"] = e.CauseName();
+        j["by"] = e.hasBy ? Json(e.by) : Json(nullptr);
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+
 Json AircraftReport() {
     Json list = Json::array();
     for (std::size_t s = 0; s < GameManager::squadrons.size(); ++s)
@@ -192,6 +225,7 @@ Json AircraftReport() {
             Json crew = Json::array();
             for (const Ref<CrewMember>& member : a->crew) crew.push_back(CrewReport(member));
             j["crew"] = std::move(crew);
+            j["pilot"] = PilotReport(*a);
             if (auto* d = a->gameObject().Get<ObjectData>()) {
                 j["flightData"] = FlightData(*d);
                 j["damage"] = DamageReport(*d);
@@ -238,6 +272,7 @@ Json SceneReport(Scene& scene, const HeadlessOptions& options) {
     if (GameManager::gm && &GameManager::gm->scene() == &scene) {
         r["aircraft"] = AircraftReport();
         r["registries"] = RegistryReport();
+        r["events"] = EventsReport();
     }
     Json objects = Json::array();
     for (GameObject* o : scene.objects()) objects.push_back(ObjectReport(*o));
@@ -349,6 +384,8 @@ int RunHeadless(const HeadlessOptions& options, Assets& assets) {
                         d["altitude"].get<double>(), MsToKmh(d["GroundSpeed"].get<double>()),
                         d["headingDirection"].get<double>(), a["roundsFired"].get<int>(), a["hitsTaken"].get<int>());
         }
+        // The battle log closes the summary.
+        for (const BattleLog::Event& e : GameManager::battleLog.events()) std::printf("%s\n", e.Line().c_str());
     }
     if (!options.reportPath.empty()) {
         std::string error;

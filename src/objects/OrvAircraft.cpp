@@ -7,6 +7,7 @@
 #include "crew/CrewMember.h"
 #include "flight/Stabilizer.h"
 #include "game/AircraftCard.h"
+#include "game/GameManager.h"
 #include "objects/ObjectData.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Scene.h"
@@ -85,10 +86,22 @@ void OrvAircraft::OnFrame() {
 
 void OrvAircraft::OnCollision(const Collision& collision) {
     if (collision.phase != ContactPhase::Enter || !collision.collider) return;
+    OrvAircraft* other = collision.other ? collision.other->GetInParents<OrvAircraft>() : nullptr;
+    if (other == this) other = nullptr;
+    if (other) lastAttacker = other;
     if (!(collision.impulse.Length() > ripImpulse)) return;
     GameObject* hit = &collision.collider->gameObject();
     if (hit->name().find("Skin") != std::string::npos && hit->parentObject()) hit = hit->parentObject();
-    if (Airframe* airframe = hit->Get<Airframe>()) airframe->Rip();
+    if (Airframe* airframe = hit->Get<Airframe>()) {
+        NoteDamage(other ? DamageCause::Collision : DamageCause::Terrain, other);
+        airframe->Rip();
+    }
+}
+
+void OrvAircraft::SetDestroyed(DamageCause cause) {
+    if (cause != DamageCause::None) lastDamageCause = cause;
+    destroyed = true;
+    GameManager::battleLog.Record(*this, scene().time().time);
 }
 
 void OrvAircraft::SpawnInitialization(Spawner::Type type) {

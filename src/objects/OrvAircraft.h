@@ -45,8 +45,15 @@ public:
     /// Copies the flaps' position into `flapsInput`.
     void OnFrame() override;
     /// A hit of more than ripImpulse rips the airframe of this side's collider; a skin's
-    /// collider stands for the section that owns the skin.
+    /// collider stands for the section that owns the skin. Touching another aircraft makes
+    /// it the last attacker; the rip's cause is a collision with an aircraft, or else the
+    /// terrain.
     void OnCollision(const Collision& collision) override;
+
+    /// The one way an aircraft becomes a wreck: `destroyed` set, and the event entered in
+    /// the game manager's battle log once, with the last attacker. `cause` replaces the last
+    /// recorded cause unless it is None.
+    void SetDestroyed(DamageCause cause = DamageCause::None);
 
     /// Prepares a freshly placed aircraft for how it starts: parked (engines off, gear
     /// down), landed (engines running idle, gear down) or in the air (full throttle, gear

@@ -33,8 +33,34 @@ void OrvComplex::OnCreate() {
     if (SphereCollider* b = bubble.get()) b->gameObject().SetLayer(bubbleLayer);
 }
 
+const char* OrvComplex::CauseName(DamageCause cause) {
+    switch (cause) {
+        case DamageCause::Gunfire:
+            return "gunfire";
+        case DamageCause::Terrain:
+            return "terrain";
+        case DamageCause::Water:
+            return "water";
+        case DamageCause::Collision:
+            return "collision";
+        case DamageCause::None:
+        case DamageCause::StructuralFailure:
+            break;
+    }
+    return "structural failure";
+}
+
+void OrvComplex::NoteDamage(DamageCause cause, OrvObject* by) {
+    lastDamageCause = cause;
+    if (by && by != this) lastAttacker = by;
+}
+
+bool OrvComplex::ExplosionReaches(Vec3 center, float kg) const {
+    return !(Mathv::CompDistance(center, transform().position()) > kReachPerKg * kg);
+}
+
 void OrvComplex::Explosion(Vec3 center, float kg, float totalKg) {
-    if (Mathv::CompDistance(center, transform().position()) > kReachPerKg * kg) return;
+    if (!ExplosionReaches(center, kg)) return;
     ObjectData* d = data.get();
     if (!d) return;
     Random& random = scene().random();

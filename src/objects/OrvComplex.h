@@ -3,6 +3,10 @@
 // explosion bubble, the sphere around it that weapons use to notice that something
 // is near. An explosion damages each part by its own distance: blast, and shrapnel
 // from the exploding body's casing.
+//
+// It also remembers who and what last hurt it, for the battle log: each source of damage
+// notes its cause (and the aircraft behind it, when there is one) just before it deals
+// the damage.
 
 #include <cstdint>
 
@@ -18,15 +22,29 @@ public:
     static constexpr float explosionCoeff = 100;  ///< blast damage per kg of TNT, before dividing by d² (m²)
     static constexpr int bubbleLayer = 11;        ///< "ExplosionBubble": how bullets tell a bubble
 
+    /// What dealt the damage that destroys an object, as the battle log names it.
+    enum class DamageCause { None, Gunfire, Terrain, Water, Collision, StructuralFailure };
+    /// "gunfire", "terrain", "water", "collision", "structural failure"; None reads as
+    /// "structural failure" (a vital part that gave way with no other cause known).
+    static const char* CauseName(DamageCause cause);
+
     void Reflect(Fields& f) override;
     /// The object's creation, then the bubble's scene object goes to the bubble layer.
     void OnCreate() override;
     /// Reaches the object within a squared distance of 2000·kg m² of its position; then
     /// every present part closer than 500·kg m² takes blast and, by chance, shrapnel.
     void Explosion(Vec3 center, float kg, float totalKg) override;
+    /// True when an explosion of `kg` kg at `center` reaches the object at all.
+    bool ExplosionReaches(Vec3 center, float kg) const;
 
-    Ref<SphereCollider> bubble;  ///< the explosion bubble; may be absent
-    int32_t hitsTaken = 0;       ///< rounds that struck one of its parts, for the report
+    /// Notes the cause of damage about to be dealt, and `by`, the object behind it, as the
+    /// last attacker when there is one (an object is never its own attacker).
+    void NoteDamage(DamageCause cause, OrvObject* by = nullptr);
+
+    Ref<SphereCollider> bubble;                       ///< the explosion bubble; may be absent
+    int32_t hitsTaken = 0;                            ///< rounds that struck one of its parts, for the report
+    Ref<OrvObject> lastAttacker;                      ///< the last object whose rounds or airframe hit it; none yet
+    DamageCause lastDamageCause = DamageCause::None;  ///< the cause of the damage dealt last
 };
 
 }  // namespace propwash

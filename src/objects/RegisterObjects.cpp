@@ -6,6 +6,8 @@
 #include "crew/CrewSeat.h"
 #include "crew/GunnerSeat.h"
 #include "crew/PilotSeat.h"
+#include "objects/CrashEffect.h"
+#include "objects/Fall.h"
 #include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
 #include "objects/OrvSimple.h"
@@ -31,6 +33,8 @@ void RegisterObjectComponents() {
     ComponentTypes::Register<OrvComplex>();
     ComponentTypes::Register<OrvAircraft>();
     ComponentTypes::Register<ObjectData>();
+    ComponentTypes::Register<CrashEffect>();
+    ComponentTypes::Register<Fall>();
     ComponentTypes::Register<Part>();
     ComponentTypes::Register<CrewMember>();
     ComponentTypes::Register<AVM>();

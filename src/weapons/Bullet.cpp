@@ -6,6 +6,7 @@
 
 #include "audio/AVM.h"
 #include "crew/CrewMember.h"
+#include "game/GameManager.h"
 #include "game/PlayerCamera.h"
 #include "objects/OrvAircraft.h"
 #include "objects/OrvComplex.h"
@@ -72,7 +73,7 @@ const PartMaterial& DefaultMaterial() {
 }  // namespace
 
 void Bullet::Reflect(Fields& f) {
-    f("ammo", ammo)("bullet", bullet)("bubbleShotFrom", bubbleShotFrom)("gun", gun)("line", line);
+    f("ammo", ammo)("bullet", bullet)("bubbleShotFrom", bubbleShotFrom)("gun", gun)("shooter", shooter)("line", line);
     f("counter", counter)("fuzeDisSquared", fuzeDisSquared)("worldPos", worldPos)("previousPos", previousPos);
     f("initPosition", initPosition)("velocity", velocity)("initVelocity", initVelocity);
     f("initVelNormalized", initVelNormalized)("initSpeed", initSpeed)("dragCoeff", dragCoeff);
@@ -283,6 +284,7 @@ bool Bullet::BulletAction(Vec3 pos, float relativeSpeed, float range) {
             Ricochet(hit, speed);
             return true;
         }
+        if (owner) owner->NoteDamage(OrvComplex::DamageCause::Gunfire, shooter.get());
         part->Damage(energy / 1000, ammo->caliber, bullet->fireMultiplier);
         const float thickness = random.Range(0.8f, 1.2f) * material.totalThickness;
         energy = Ballistics::RemainingEnergy(energy, penetration, armor, thickness);
@@ -321,7 +323,13 @@ void Bullet::SelfDestruct(bool explodes) {
     spent_ = true;
     if (ammo && bullet && ((bullet->explosive && explodes) || bullet->fuze)) {
         const Vec3 at = transform().position();
-        Explosion::ExplosionDamage(at, bullet->tntMass / 1000, ammo->mass);
+        const float tnt = bullet->tntMass / 1000;
+        // Whatever the burst reaches was hurt by the shooter's gunfire.
+        for (const Ref<OrvObject>& ref : GameManager::orvObjects)
+            if (auto* complex = dynamic_cast<OrvComplex*>(ref.get());
+                complex && complex != shooter.get() && complex->ExplosionReaches(at, tnt))
+                complex->NoteDamage(OrvComplex::DamageCause::Gunfire, shooter.get());
+        Explosion::ExplosionDamage(at, tnt, ammo->mass);
         if (ammo->bulletHits) SpawnEffect(ammo->bulletHits->explosiveHit, at, Quat::Identity(), nullptr, effectLife);
     }
     Remove();

@@ -25,6 +25,7 @@ class Collider;
 class Gun;
 class LineEffect;
 class OrvComplex;
+class OrvObject;
 class TemplateRef;
 struct RaycastHit;
 
@@ -67,6 +68,7 @@ public:
     const BulletPreset* bullet = nullptr;    ///< its bullet type, inside `ammo`'s belt
     Ref<GameObject> bubbleShotFrom;          ///< the shooter's explosion bubble; never a hit
     Ref<Gun> gun;                            ///< the gun that fired it, which takes it back
+    Ref<OrvObject> shooter;                  ///< the object whose gun fired it; none for a loose gun
     Ref<LineEffect> line;                    ///< tracer line; absent on other types
     float counter = 0;                       ///< s since the shot
     float fuzeDisSquared = 0;                ///< m², squared fuze distance; 0 for none

@@ -197,6 +197,7 @@ void Gun::Fire() {
     const SphereCollider* bubble = carrier ? carrier->bubble.get() : nullptr;
     b->bubbleShotFrom = bubble ? &bubble->gameObject() : nullptr;
     b->gun = this;
+    b->shooter = orvObject.get();
     b->gameObject().SetActive(true);
 
     RigidBody* body = rb.get();

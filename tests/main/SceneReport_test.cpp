@@ -295,3 +295,33 @@ TEST_F(SceneReportTest, RoundsFiredAndLeftAndHitsTakenInTheReportAndTheTrace) {
 
 }  // namespace
 }  // namespace propwash
+
+namespace propwash {
+namespace {
+
+// The battle log as the report gives it: every aircraft destroyed, oldest first, the
+// attacker named or null; and each aircraft's computer pilot with its mode and target.
+TEST_F(SceneReportTest, TheBattleLogAndThePilotsInTheReport) {
+    ASSERT_GE(GameManager::axisAircrafts.size(), 2u);
+    OrvAircraft* shot = GameManager::axisAircrafts[0].get();
+    OrvAircraft* broken = GameManager::axisAircrafts[1].get();
+    shot->NoteDamage(OrvComplex::DamageCause::Gunfire, player);
+    shot->SetDestroyed();
+    broken->SetDestroyed(OrvComplex::DamageCause::StructuralFailure);
+
+    const Json report = SceneReport(*scene, HeadlessOptions{});
+    const Json& events = report.at("events");
+    ASSERT_EQ(events.size(), 2u) << events.dump();
+    const Json expected = Json::parse(R"([
+        {"time": 0.0, "aircraft": "Bf 109 G-6", "side": "Axis", "event": "destroyed", "cause": "gunfire", "by": "P-51D"},
+        {"time": 0.0, "aircraft": "Bf 109 G-6", "side": "Axis", "event": "destroyed", "cause": "structural failure",
+         "by": null}])");
+    EXPECT_EQ(events, expected) << events.dump();
+    for (const Json& a : report.at("aircraft")) {
+        EXPECT_EQ(a.at("pilot").at("mode"), "neutral") << a.dump();
+        EXPECT_TRUE(a.at("pilot").at("target").is_null());
+    }
+}
+
+}  // namespace
+}  // namespace propwash

@@ -614,6 +614,9 @@ def build(t):
             *pilot_armour(t),
             *[landing_gear.wheel(w) for w in wheels(t)],
             {"name": "Bubble", "components": [{"type": "SphereCollider", "radius": t["bubble"], "isTrigger": True}]},
+            # At the centre of the aircraft: a hard landing or a dive into the ground or the sea ends here.
+            {"name": "Crash effect", "components": [{"type": "CrashEffect", "groundExplosion": "effects/ground-explosion",
+                                                     "waterSplash": "effects/water-splash"}]},
         ],
     }
 

@@ -452,6 +452,9 @@ def airframe():
                                  "aluminium-structure")]},
             *seat_armour(),
             {"name": "Bubble", "components": [{"type": "SphereCollider", "radius": 16, "isTrigger": True}]},
+            # At the centre of the aircraft: a hard landing or a dive into the ground or the sea ends here.
+            {"name": "Crash effect", "components": [{"type": "CrashEffect", "groundExplosion": "effects/ground-explosion",
+                                                     "waterSplash": "effects/water-splash"}]},
         ],
     }
 

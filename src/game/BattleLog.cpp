@@ -1,0 +1,64 @@
+#include "game/BattleLog.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "objects/OrvAircraft.h"
+#include "platform/core/GameObject.h"
+
+namespace propwash {
+namespace {
+
+std::string Named(const std::string& name, const std::string& side) {
+    return side.empty() ? name : name + " (" + side + ")";
+}
+
+}  // namespace
+
+void BattleLog::Record(OrvAircraft& aircraft, double time) {
+    const bool known =
+        std::any_of(events_.begin(), events_.end(), [&](const Event& e) { return e.victim.get() == &aircraft; });
+    if (known) return;
+    Event e;
+    e.time = time;
+    e.aircraft = aircraft.gameObject().name();
+    e.side = aircraft.gameObject().tag();
+    e.cause = aircraft.lastDamageCause;
+    if (const OrvObject* by = aircraft.lastAttacker.get()) {
+        e.hasBy = true;
+        e.by = by->gameObject().name();
+        e.bySide = by->gameObject().tag();
+    }
+    e.victim = &aircraft;
+    events_.push_back(std::move(e));
+}
+
+std::string BattleLog::Event::Line() const {
+    using Cause = OrvComplex::DamageCause;
+    char when[32];
+    std::snprintf(when, sizeof when, "%.1f s  ", time);
+    std::string line = when + Named(aircraft, side);
+    const std::string attacker = hasBy ? Named(by, bySide) : std::string();
+    switch (cause) {
+        case Cause::Gunfire:
+            line += hasBy ? " shot down by " + attacker : std::string(" shot down");
+            return line;
+        case Cause::Collision:
+            line += hasBy ? " collided with " + attacker : std::string(" destroyed in a collision");
+            return line;
+        case Cause::Terrain:
+            line += " crashed into the ground";
+            break;
+        case Cause::Water:
+            line += " crashed into the sea";
+            break;
+        case Cause::None:
+        case Cause::StructuralFailure:
+            line += " broke up";
+            break;
+    }
+    if (hasBy) line += ", last hit by " + attacker;
+    return line;
+}
+
+}  // namespace propwash

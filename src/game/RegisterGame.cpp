@@ -2,14 +2,17 @@
 
 #include "environment/Weather.h"
 #include "flight/RegisterFlight.h"
+#include "game/ActiveRange.h"
 #include "game/Airfield.h"
 #include "game/Autopilot.h"
 #include "game/FollowCamera.h"
 #include "game/GameManager.h"
 #include "game/MapData.h"
 #include "game/MapTool.h"
+#include "game/RangeByAltitude.h"
 #include "objects/RegisterObjects.h"
 #include "platform/core/ComponentTypes.h"
+#include "ui/AircraftMarkers.h"
 #include "ui/DebugOverlay.h"
 #include "ui/GunsightReticle.h"
 #include "ui/ScreenshotButton.h"
@@ -30,6 +33,9 @@ void RegisterGameComponents() {
     ComponentTypes::Register<DebugOverlay>();
     ComponentTypes::Register<GunsightReticle>();
     ComponentTypes::Register<ScreenshotButton>();
+    ComponentTypes::Register<AircraftMarkers>();
+    ComponentTypes::Register<ActiveRange>();
+    ComponentTypes::Register<RangeByAltitude>();
     RegisterObjectComponents();
     RegisterFlightComponents();
 }

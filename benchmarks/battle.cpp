@@ -1,0 +1,152 @@
+// A 200-aircraft battle on the channel map, headless as `propwash run` flies it: 100
+// Mustangs in 25 four-ships against 100 109s in 25 four-ships, released 6 km apart at
+// 3,000 to 5,000 m and flying at each other, on one thread.
+//
+//   BM_Battle/pilots:1   each frame as the game runs it: every pilot seat works its
+//                        aircraft's controls (whatever the computer's seat does today)
+//   BM_Battle/pilots:0   the same battle with every pilot seat unplugged from its crew
+//                        member, so nobody works the controls and they stay as the air
+//                        start left them: the baseline the pilots' cost is read against
+//
+// In both, every fourth aircraft holds its fixed guns' triggers from the start, so that
+// bullets are in the air as in a fight; where the computer fires on its own, it fires too.
+// Each variant builds a fresh battle with the same seed, warms up for two simulated seconds
+// and then runs a fixed number of frames of one physics step each, so both measure the same
+// stretch of the fight.
+//
+// Counters: `sim_s_per_wall_s` (simulated seconds per wall second), `us_per_aircraft_step`
+// (wall time of a step over the aircraft in it) and `aircraft` (still flying at the end).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "crew/CrewMember.h"
+#include "crew/PilotSeat.h"
+#include "game/GameManager.h"
+#include "main/GameTypes.h"
+#include "main/MissionFile.h"
+#include "main/MissionScene.h"
+#include "objects/OrvAircraft.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/VirtualInput.h"
+#include "platform/render/NullRenderBackend.h"
+#include "platform/settings/Settings.h"
+#include "platform/sound/NullSoundBackend.h"
+#include "platform/time/Time.h"
+#include "weapons/Gun.h"
+
+namespace propwash {
+namespace {
+
+constexpr int kSquadronsPerSide = 25;
+constexpr int kPerSquadron = 4;
+constexpr int kAircraft = 2 * kSquadronsPerSide * kPerSquadron;
+constexpr float kWarmUp = 2;     ///< s of simulated time before measuring
+constexpr int kFrames = 250;     ///< frames measured: 5 simulated seconds
+constexpr int kFiringShare = 4;  ///< every fourth aircraft holds its triggers
+
+/// The mission: squadron i of a side in a 5 by 5 block of four-ships, 600 m apart across
+/// the line of flight and 500 m apart in height; the Mustangs fly east, the 109s west.
+std::string BattleMission() {
+    std::string keys =
+        "\"War\": 1, \"Winter\": 0, \"Hour\": 12, \"SquadronsAmount\": " + std::to_string(2 * kSquadronsPerSide);
+    for (int s = 0; s < 2 * kSquadronsPerSide; ++s) {
+        const bool axis = s >= kSquadronsPerSide;
+        const int k = s % kSquadronsPerSide;
+        const std::string p = "\"Squadron" + std::to_string(s);
+        keys += ", " + p + "Team\": " + (axis ? "1" : "0") + ", " + p + "Aircraft\": " + (axis ? "1" : "0") + ", " + p +
+                "Amount\": " + std::to_string(kPerSquadron) + ", " + p + "Player\": 0, " + p +
+                "PosX\": " + (axis ? "3000" : "-3000") + ", " + p + "PosY\": " + std::to_string(3000 + 500 * (k / 5)) +
+                ", " + p + "PosZ\": " + std::to_string(-1200 + 600 * (k % 5)) + ", " + p +
+                "Heading\": " + (axis ? "270" : "90") + ", " + p + "Airfield\": -1";
+    }
+    return "{\"map\": \"maps/channel\", \"keys\": {" + keys + "}}";
+}
+
+struct Battle {
+    Assets assets{std::string(PROPWASH_SOURCE_DIR) + "/content"};
+    Settings settings;
+    NullRenderBackend render;
+    NullSoundBackend sound;
+    VirtualInput input;
+    std::unique_ptr<Scene> scene;
+
+    explicit Battle(bool pilots) {
+        Log::SetLevel(LogLevel::Error);
+        RegisterGameTypes();
+        const std::optional<MissionFile> mission = MissionFile::Parse(BattleMission(), "battle");
+        if (!mission) return;
+        const std::string name = PrepareMissionScene(*mission, "battle", settings, assets);
+        if (name.empty()) return;
+        SceneServices services;
+        services.assets = &assets;
+        services.settings = &settings;
+        services.input = &input;
+        services.render = &render;
+        services.sound = &sound;
+        scene = std::make_unique<Scene>(services, name);
+        scene->random().Seed(7);
+        if (!assets.LoadScene(*scene, name)) {
+            scene.reset();
+            return;
+        }
+        if (!pilots)
+            for (CrewMember* crew : Crew())
+                if (crew->seats.size() > 0 && crew->seats[0].get() && crew->seats[0]->gameObject().Get<PilotSeat>())
+                    crew->seats.clear();
+        for (int i = 0; i < int(kWarmUp / Time::fixedDeltaTime); ++i) Frame();
+    }
+    ~Battle() {
+        scene.reset();
+        GameManager::ResetRegistries();
+    }
+    std::vector<CrewMember*> Crew() const {
+        std::vector<CrewMember*> out;
+        for (const auto* side : {&GameManager::allyAircrafts, &GameManager::axisAircrafts})
+            for (const Ref<OrvAircraft>& a : *side)
+                if (OrvAircraft* aircraft = a.get())
+                    for (CrewMember* c : aircraft->gameObject().GetAllInChildren<CrewMember>()) out.push_back(c);
+        return out;
+    }
+    void Frame() {
+        int n = 0;
+        for (const auto* side : {&GameManager::allyAircrafts, &GameManager::axisAircrafts})
+            for (const Ref<OrvAircraft>& a : *side)
+                if (OrvAircraft* aircraft = a.get(); aircraft && n++ % kFiringShare == 0 && !aircraft->destroyed)
+                    for (const auto& g : aircraft->primaries)
+                        if (Gun* gun = g.get()) gun->Trigger(true);
+        scene->Frame(Time::fixedDeltaTime);
+        input.NewFrame();
+        render.RenderFrame(Time::fixedDeltaTime);
+    }
+    int Flying() const {
+        int n = 0;
+        for (const auto* side : {&GameManager::allyAircrafts, &GameManager::axisAircrafts})
+            for (const Ref<OrvAircraft>& a : *side)
+                if (const OrvAircraft* aircraft = a.get(); aircraft && !aircraft->destroyed) ++n;
+        return n;
+    }
+};
+
+void BM_Battle(benchmark::State& state) {
+    Battle battle(state.range(0) != 0);
+    if (!battle.scene) {
+        state.SkipWithError("the battle could not be set up");
+        return;
+    }
+    for (auto _ : state) battle.Frame();
+    const double frames = double(state.iterations());
+    state.counters["sim_s_per_wall_s"] = benchmark::Counter(frames * Time::fixedDeltaTime, benchmark::Counter::kIsRate);
+    state.counters["us_per_aircraft_step"] =
+        benchmark::Counter(frames * kAircraft / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["aircraft"] = battle.Flying();
+}
+BENCHMARK(BM_Battle)->ArgName("pilots")->Arg(1)->Arg(0)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace propwash

@@ -15,20 +15,18 @@
 // stretch of the fight.
 //
 // Counters: `sim_s_per_wall_s` (simulated seconds per wall second), `us_per_aircraft_step`
-// (wall time of a step over the aircraft in it) and `aircraft` (still flying at the end).
+// (CPU time of a step over the aircraft in it), `aircraft` (still flying at the end) and
+// `rounds` (fired while measuring).
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "crew/CrewMember.h"
 #include "crew/PilotSeat.h"
 #include "game/GameManager.h"
 #include "main/GameTypes.h"
-#include "main/MissionFile.h"
-#include "main/MissionScene.h"
 #include "objects/OrvAircraft.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
@@ -50,22 +48,28 @@ constexpr float kWarmUp = 2;     ///< s of simulated time before measuring
 constexpr int kFrames = 250;     ///< frames measured: 5 simulated seconds
 constexpr int kFiringShare = 4;  ///< every fourth aircraft holds its triggers
 
-/// The mission: squadron i of a side in a 5 by 5 block of four-ships, 600 m apart across
-/// the line of flight and 500 m apart in height; the Mustangs fly east, the 109s west.
-std::string BattleMission() {
-    std::string keys =
-        "\"War\": 1, \"Winter\": 0, \"Hour\": 12, \"SquadronsAmount\": " + std::to_string(2 * kSquadronsPerSide);
+/// The mission keys, written as the mission creator writes them: squadron k of a side in
+/// a 5 by 5 block of four-ships, 600 m apart across the line of flight and 500 m apart in
+/// height; the Mustangs fly east, the 109s west.
+void WriteBattleMission(Settings& settings) {
+    settings.SetInt("War", 1);
+    settings.SetInt("Winter", 0);
+    settings.SetFloat("Hour", 12);
+    settings.SetInt("SquadronsAmount", 2 * kSquadronsPerSide);
     for (int s = 0; s < 2 * kSquadronsPerSide; ++s) {
         const bool axis = s >= kSquadronsPerSide;
         const int k = s % kSquadronsPerSide;
-        const std::string p = "\"Squadron" + std::to_string(s);
-        keys += ", " + p + "Team\": " + (axis ? "1" : "0") + ", " + p + "Aircraft\": " + (axis ? "1" : "0") + ", " + p +
-                "Amount\": " + std::to_string(kPerSquadron) + ", " + p + "Player\": 0, " + p +
-                "PosX\": " + (axis ? "3000" : "-3000") + ", " + p + "PosY\": " + std::to_string(3000 + 500 * (k / 5)) +
-                ", " + p + "PosZ\": " + std::to_string(-1200 + 600 * (k % 5)) + ", " + p +
-                "Heading\": " + (axis ? "270" : "90") + ", " + p + "Airfield\": -1";
+        const std::string key = "Squadron" + std::to_string(s);
+        settings.SetInt(key + "Team", axis ? 1 : 0);
+        settings.SetInt(key + "Aircraft", axis ? 1 : 0);  // the list's P-51D and Bf 109 G-6
+        settings.SetInt(key + "Amount", kPerSquadron);
+        settings.SetInt(key + "Player", 0);
+        settings.SetInt(key + "Airfield", -1);
+        settings.SetFloat(key + "PosX", axis ? 3000.0f : -3000.0f);
+        settings.SetFloat(key + "PosY", 3000.0f + 500.0f * float(k / 5));
+        settings.SetFloat(key + "PosZ", -1200.0f + 600.0f * float(k % 5));
+        settings.SetFloat(key + "Heading", axis ? 270.0f : 90.0f);
     }
-    return "{\"map\": \"maps/channel\", \"keys\": {" + keys + "}}";
 }
 
 struct Battle {
@@ -79,10 +83,8 @@ struct Battle {
     explicit Battle(bool pilots) {
         Log::SetLevel(LogLevel::Error);
         RegisterGameTypes();
-        const std::optional<MissionFile> mission = MissionFile::Parse(BattleMission(), "battle");
-        if (!mission) return;
-        const std::string name = PrepareMissionScene(*mission, "battle", settings, assets);
-        if (name.empty()) return;
+        WriteBattleMission(settings);
+        const std::string name = "channel";
         SceneServices services;
         services.assets = &assets;
         services.settings = &settings;
@@ -91,14 +93,13 @@ struct Battle {
         services.sound = &sound;
         scene = std::make_unique<Scene>(services, name);
         scene->random().Seed(7);
-        if (!assets.LoadScene(*scene, name)) {
+        if (!assets.LoadScene(*scene, name) || GameManager::missionErrors > 0 || Flying() != kAircraft) {
             scene.reset();
             return;
         }
         if (!pilots)
             for (CrewMember* crew : Crew())
-                if (crew->seats.size() > 0 && crew->seats[0].get() && crew->seats[0]->gameObject().Get<PilotSeat>())
-                    crew->seats.clear();
+                if (!crew->seats.empty() && dynamic_cast<PilotSeat*>(crew->seats[0].get())) crew->seats.clear();
         for (int i = 0; i < int(kWarmUp / Time::fixedDeltaTime); ++i) Frame();
     }
     ~Battle() {
@@ -124,6 +125,15 @@ struct Battle {
         input.NewFrame();
         render.RenderFrame(Time::fixedDeltaTime);
     }
+    long long RoundsFired() const {
+        long long n = 0;
+        for (const auto* side : {&GameManager::allyAircrafts, &GameManager::axisAircrafts})
+            for (const Ref<OrvAircraft>& a : *side)
+                if (const OrvAircraft* aircraft = a.get())
+                    for (const auto& g : aircraft->primaries)
+                        if (const Gun* gun = g.get()) n += gun->roundsFired;
+        return n;
+    }
     int Flying() const {
         int n = 0;
         for (const auto* side : {&GameManager::allyAircrafts, &GameManager::axisAircrafts})
@@ -139,12 +149,14 @@ void BM_Battle(benchmark::State& state) {
         state.SkipWithError("the battle could not be set up");
         return;
     }
+    const long long roundsBefore = battle.RoundsFired();
     for (auto _ : state) battle.Frame();
     const double frames = double(state.iterations());
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(frames * Time::fixedDeltaTime, benchmark::Counter::kIsRate);
     state.counters["us_per_aircraft_step"] =
         benchmark::Counter(frames * kAircraft / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["aircraft"] = battle.Flying();
+    state.counters["rounds"] = double(battle.RoundsFired() - roundsBefore);
 }
 BENCHMARK(BM_Battle)->ArgName("pilots")->Arg(1)->Arg(0)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 

@@ -50,7 +50,8 @@ constexpr int kFiringShare = 4;  ///< every fourth aircraft holds its triggers
 
 /// The mission keys, written as the mission creator writes them: squadron k of a side in
 /// a 5 by 5 block of four-ships, 600 m apart across the line of flight and 500 m apart in
-/// height; the Mustangs fly east, the 109s west.
+/// height; the Mustangs fly east (heading 270:
+/// headings grow counter-clockwise from +z), the 109s west.
 void WriteBattleMission(Settings& settings) {
     settings.SetInt("War", 1);
     settings.SetInt("Winter", 0);
@@ -68,7 +69,7 @@ void WriteBattleMission(Settings& settings) {
         settings.SetFloat(key + "PosX", axis ? 3000.0f : -3000.0f);
         settings.SetFloat(key + "PosY", 3000.0f + 500.0f * float(k / 5));
         settings.SetFloat(key + "PosZ", -1200.0f + 600.0f * float(k % 5));
-        settings.SetFloat(key + "Heading", axis ? 270.0f : 90.0f);
+        settings.SetFloat(key + "Heading", axis ? 90.0f : 270.0f);
     }
 }
 

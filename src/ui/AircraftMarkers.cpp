@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "crew/CrewMember.h"
 #include "game/GameManager.h"
+#include "game/PlayerCamera.h"
 #include "objects/OrvAircraft.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
@@ -12,6 +14,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderBackend.h"
+#include "ui/VisionTint.h"
 
 namespace propwash {
 
@@ -78,8 +81,13 @@ void AircraftMarkers::OnFrame() {
     RenderBackend* render = scene().services().render;
     const Camera* camera = GameManager::mainCam.get();
     if (!visible || !render || !camera || &camera->scene() != &scene()) return;
+    // What the g-load takes from the player's sight it takes from the markers too.
+    const CrewMember* crew = PlayerCamera::targetCrew.get();
+    const float seen = 1 - (crew ? VisionTint::Of(crew->bloodState).a : 0.0f);
+    if (seen <= 0) return;
     const OrvAircraft* player = GameManager::player.get();
-    for (const Marker& m : Place(camera->View(), player)) {
+    for (Marker m : Place(camera->View(), player)) {
+        m.color.a *= seen;
         const std::string text = DistanceText(m.distance);
         const float textWidth = 0.6f * pixelHeight * float(text.size());  // near enough for placing
         ScreenRing dot;

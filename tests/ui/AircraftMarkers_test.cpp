@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "crew/CrewMember.h"
 #include "game/GameManager.h"
+#include "game/PlayerCamera.h"
 #include "main/GameTypes.h"
 #include "objects/OrvAircraft.h"
 #include "platform/core/GameObject.h"
@@ -50,7 +52,10 @@ struct Markers : ::testing::Test {
         GameManager::mainCam = camera;
         markers = scene.Create("Overlay")->Add<AircraftMarkers>();
     }
-    void TearDown() override { GameManager::ResetRegistries(); }
+    void TearDown() override {
+        PlayerCamera::Reset();
+        GameManager::ResetRegistries();
+    }
 
     /// A bare aircraft, kept inactive: the markers read only its place, side and squadron.
     OrvAircraft* Aircraft(const char* name, const char* tag, Vec3 at, int squadron) {
@@ -179,7 +184,7 @@ TEST_F(Markers, OnlyLivingOtherAircraftAreMarkedInTheirSidesColours) {
 }
 
 // A frame draws a ring and a distance for an aircraft in view, and the dots of an arrow
-// with its distance for one behind; nothing once the overlay is hidden.
+// with its distance for one behind, fading with the player's sight; nothing once hidden.
 TEST_F(Markers, AFrameDrawsRingsArrowsAndDistances) {
     Aircraft("Ahead", "Axis", {850, 3000, 0}, 1);
     Aircraft("Behind", "Axis", {-1200, 3000, 0}, 1);
@@ -192,6 +197,22 @@ TEST_F(Markers, AFrameDrawsRingsArrowsAndDistances) {
     for (const ScreenText& t : render.lastTexts()) texts.push_back(t.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"850 m", "1.2 km"})) << log.Dump();
 
+    // The g-load that greys the player's sight fades the markers with it; a black-out hides them.
+    GameObject* head = scene.Create("Pilot");
+    head->SetActive(false);
+    CrewMember* pilot = head->Add<CrewMember>();
+    PlayerCamera::targetCrew = pilot;
+    pilot->bloodState = 0.5f;
+    Frame();
+    ASSERT_FALSE(render.lastRings().empty());
+    EXPECT_NEAR(render.lastRings()[0].color.a, 0.5f * markers->foeColor.a, 0.01f);
+    EXPECT_NEAR(render.lastTexts()[0].color.a, 0.5f * markers->foeColor.a, 0.01f);
+    pilot->bloodState = 1;
+    Frame();
+    EXPECT_TRUE(render.lastRings().empty());
+    EXPECT_TRUE(render.lastTexts().empty());
+
+    pilot->bloodState = 0;
     markers->visible = false;
     Frame();
     EXPECT_TRUE(render.lastRings().empty());

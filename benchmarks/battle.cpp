@@ -1,5 +1,5 @@
 // A 200-aircraft battle on the channel map, headless as `propwash run` flies it: 100
-// Mustangs in 25 four-ships against 100 109s in 25 four-ships, released 6 km apart at
+// Mustangs in 25 four-ships against 100 109s in 25 four-ships, released 2 km apart at
 // 3,000 to 5,000 m and flying at each other, on one thread.
 //
 //   BM_Battle/pilots:1   each frame as the game runs it: every pilot seat works its
@@ -10,7 +10,7 @@
 //
 // In both, every fourth aircraft holds its fixed guns' triggers from the start, so that
 // bullets are in the air as in a fight; where the computer fires on its own, it fires too.
-// Each variant builds a fresh battle with the same seed, warms up for two simulated seconds
+// Each variant builds a fresh battle with the same seed, warms up for four simulated seconds
 // and then runs a fixed number of frames of one physics step each, so both measure the same
 // stretch of the fight.
 //
@@ -44,14 +44,15 @@ namespace {
 constexpr int kSquadronsPerSide = 25;
 constexpr int kPerSquadron = 4;
 constexpr int kAircraft = 2 * kSquadronsPerSide * kPerSquadron;
-constexpr float kWarmUp = 2;     ///< s of simulated time before measuring
-constexpr int kFrames = 250;     ///< frames measured: 5 simulated seconds
+constexpr float kWarmUp = 4;     ///< s of simulated time before measuring
+constexpr int kFrames = 500;     ///< frames measured: 10 simulated seconds, through the merge
 constexpr int kFiringShare = 4;  ///< every fourth aircraft holds its triggers
 
 /// The mission keys, written as the mission creator writes them: squadron k of a side in
 /// a 5 by 5 block of four-ships, 600 m apart across the line of flight and 500 m apart in
-/// height; the Mustangs fly east (heading 270:
-/// headings grow counter-clockwise from +z), the 109s west.
+/// height, the 109s' block shifted 300 m across so that the lines pass between each
+/// other. The Mustangs fly east (heading 270: headings grow counter-clockwise from +z),
+/// the 109s west.
 void WriteBattleMission(Settings& settings) {
     settings.SetInt("War", 1);
     settings.SetInt("Winter", 0);
@@ -66,9 +67,9 @@ void WriteBattleMission(Settings& settings) {
         settings.SetInt(key + "Amount", kPerSquadron);
         settings.SetInt(key + "Player", 0);
         settings.SetInt(key + "Airfield", -1);
-        settings.SetFloat(key + "PosX", axis ? 3000.0f : -3000.0f);
+        settings.SetFloat(key + "PosX", axis ? 1000.0f : -1000.0f);
         settings.SetFloat(key + "PosY", 3000.0f + 500.0f * float(k / 5));
-        settings.SetFloat(key + "PosZ", -1200.0f + 600.0f * float(k % 5));
+        settings.SetFloat(key + "PosZ", -1200.0f + 600.0f * float(k % 5) + (axis ? 300.0f : 0.0f));
         settings.SetFloat(key + "Heading", axis ? 90.0f : 270.0f);
     }
 }

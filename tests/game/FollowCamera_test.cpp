@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/GameManager.h"
+#include "game/RangeByAltitude.h"
 #include "main/GameTypes.h"
 #include "main/MissionFile.h"
 #include "main/MissionScene.h"
@@ -93,7 +94,8 @@ TEST_F(FollowCameraMission, SitsBehindAndAboveWithThePlayerAtTheCentre) {
     EXPECT_GT(onScreen.z, 0) << "in front of the camera";
     EXPECT_NEAR(onScreen.x, Centre().x, 2);
     EXPECT_NEAR(onScreen.y, Centre().y, 2);
-    EXPECT_FLOAT_EQ(camera->farClip(), FollowCamera::defaultViewRange);
+    // The scene's camera sees farther the higher it is, up to the whole view range.
+    EXPECT_NEAR(camera->farClip(), RangeByAltitude::FarClip(FollowCamera::defaultViewRange, eye.y), 1);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
 }
 
@@ -125,7 +127,8 @@ TEST_F(FollowCameraMission, TheFarClipComesFromTheStoredViewRange) {
     settings.SetFloat("MaxViewRange", 8000);
     Start();
     Fly(kFrame);
-    EXPECT_FLOAT_EQ(camera->farClip(), 8000);
+    EXPECT_NEAR(camera->farClip(), RangeByAltitude::FarClip(8000, camera->transform().position().y), 1);
+    EXPECT_LT(camera->farClip(), 8000) << "below 6,000 m the camera sees less than the whole range";
 }
 
 TEST_F(FollowCameraMission, LookAxesTurnTheViewAndZoomBringsItNearer) {

@@ -208,6 +208,7 @@ void PilotSeat::KeepFormation(OrvAircraft& a, OrvAircraft& leader) {
     const Formation* formation = a.card ? a.card->formation : nullptr;
     if (!formation || a.placeInSquad < 0 || std::size_t(a.placeInSquad) >= formation->aircraftPositions.size()) {
         // A place the formation does not have: it flies on its own.
+        if (mode_ == Mode::Formation) mode_ = Mode::Patrol;
         Patrol(a);
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "crew/AI.h"
 #include "objects/ObjectData.h"
-
 #include "objects/OrvAircraft.h"
 #include "platform/core/Fields.h"
 

@@ -94,7 +94,8 @@ void PilotSeat::OnStart() {
     OrvAircraft* a = aircraft.get();
     if (!a) return;
     if (a->card && a->card->fighter)
-        Every(targetSearchPeriod, [this] { TryForTarget(); }, scene().random().Range(0.0f, targetSearchPeriod));
+        Every(
+            targetSearchPeriod, [this] { TryForTarget(); }, scene().random().Range(0.0f, targetSearchPeriod));
     targetAltitude = a->transform().position().y;
     formationBroke = false;
 }
@@ -108,10 +109,14 @@ void PilotSeat::AssignPlayer(bool assign) {
 
 const char* PilotSeat::ModeName() const {
     switch (mode_) {
-        case Mode::Patrol: return "patrol";
-        case Mode::Formation: return "formation";
-        case Mode::Engage: return "engage";
-        case Mode::Priority: return "priority";
+        case Mode::Patrol:
+            return "patrol";
+        case Mode::Formation:
+            return "formation";
+        case Mode::Engage:
+            return "engage";
+        case Mode::Priority:
+            return "priority";
     }
     return "patrol";
 }
@@ -157,7 +162,23 @@ void PilotSeat::ActionFixedUpdate(float health, bool player) {
 
 void PilotSeat::Steer(OrvAircraft& a, Vec3 point, Vec3 rightDir, float levelingFactor, float maxPitch) {
     steerPoint = point;
-    a.SetControls(AircraftControl::AutoTargetFlight(point, a, rightDir, levelingFactor, maxPitch));
+    Vec3 in = AircraftControl::AutoTargetFlight(point, a, rightDir, levelingFactor, maxPitch);
+    const ObjectData* d = a.data.get();
+    if (d && d->InAirSpeed() >= AircraftControl::minAutoSpeed) {
+        // Trims out a steady stick force, as a pilot would: the autopilot's pitch command is
+        // bounded, and an aircraft that is out of trim at its speed would otherwise hold a
+        // steady error off the point.
+        pitchTrim = std::clamp(pitchTrim + aiTrimRate * in.x * Time::fixedDeltaTime, -0.5f, 0.5f);
+        in.x = std::clamp(in.x + pitchTrim, -1.0f, 1.0f);
+        // Beyond the angle of attack full stick asks for, the wing is at or past its best:
+        // pulling more only sinks a stalled aircraft, so the stick goes no further back than
+        // neutral and the trim runs forward until the wing flies again.
+        if (d->angleOfAttack > a.optiAlpha) {
+            in.x = std::min(in.x, 0.0f);
+            pitchTrim = std::max(pitchTrim - aiTrimRate * Time::fixedDeltaTime, -0.5f);
+        }
+    }
+    a.SetControls(in);
 }
 
 void PilotSeat::AiControls(OrvAircraft& a) {
@@ -187,7 +208,8 @@ void PilotSeat::AiControls(OrvAircraft& a) {
     const Transform& seat = transform();
     if (priorityCounter > 0) {
         mode_ = Mode::Priority;
-        const Vec3 point = AboveTerrain(seat.position() + priorityDirection.Normalized() * patrolLookAhead, priorityMargin);
+        const Vec3 point =
+            AboveTerrain(seat.position() + priorityDirection.Normalized() * patrolLookAhead, priorityMargin);
         Steer(a, point, Vec3::Right(), 1, priorityMaxPitch);
         priorityCounter -= Time::fixedDeltaTime;
     } else {

@@ -28,21 +28,22 @@ namespace propwash {
 class PilotSeat final : public CrewSeat {
     PROPWASH_COMPONENT(PilotSeat)
 public:
-    static constexpr float idleThrottle = 0.05f;     ///< at or below this throttle the computer holds the brakes
-    static constexpr float maxRange = 450;           ///< m, the computer fires from closer than this
-    static constexpr float sprayTargetCycle = 4;     ///< s, period of the aim point's sideways sweep
-    static constexpr float formationVelocity = 4;    ///< throttle gain for keeping station
-    static constexpr float targetSearchPeriod = 2;   ///< s between target searches of a fighter
-    static constexpr float breakRange = 1200;        ///< m from the target at which a follower breaks formation
-    static constexpr float shotSpeed = 650;          ///< m/s, bullet speed the lead is computed for
-    static constexpr float minThrottleSpeed = 15;    ///< m/s, the throttle laws' least ground speed
-    static constexpr float minClosure = -160;        ///< m/s, no firing at a target closing faster
-    static constexpr float stationLookAhead = 320;   ///< m ahead of its station a follower steers for
-    static constexpr float patrolLookAhead = 500;    ///< m ahead of the aircraft a patrol steers for
-    static constexpr float terrainMargin = 50;       ///< m above the terrain for patrol, station and escort points
-    static constexpr float pursuitMargin = 120;      ///< m above the terrain for the pursuit point
-    static constexpr float priorityMargin = 200;     ///< m above the terrain for the priority point
-    static constexpr float groundWarningTime = 7;    ///< s of sink to the terrain that start a pull-up
+    static constexpr float idleThrottle = 0.05f;    ///< at or below this throttle the computer holds the brakes
+    static constexpr float maxRange = 450;          ///< m, the computer fires from closer than this
+    static constexpr float sprayTargetCycle = 4;    ///< s, period of the aim point's sideways sweep
+    static constexpr float formationVelocity = 4;   ///< throttle gain for keeping station
+    static constexpr float targetSearchPeriod = 2;  ///< s between target searches of a fighter
+    static constexpr float breakRange = 1200;       ///< m from the target at which a follower breaks formation
+    static constexpr float shotSpeed = 650;         ///< m/s, bullet speed the lead is computed for
+    static constexpr float minThrottleSpeed = 15;   ///< m/s, the throttle laws' least ground speed
+    static constexpr float minClosure = -160;       ///< m/s, no firing at a target closing faster
+    static constexpr float stationLookAhead = 320;  ///< m ahead of its station a follower steers for
+    static constexpr float patrolLookAhead = 500;   ///< m ahead of the aircraft a patrol steers for
+    static constexpr float terrainMargin = 50;      ///< m above the terrain for patrol, station and escort points
+    static constexpr float pursuitMargin = 120;     ///< m above the terrain for the pursuit point
+    static constexpr float priorityMargin = 200;    ///< m above the terrain for the priority point
+    static constexpr float groundWarningTime = 7;   ///< s of sink to the terrain that start a pull-up
+    static constexpr float aiTrimRate = 0.2f;       ///< trim travel per second at full pitch input
 
     /// The computer pilot's activity at its last physics step.
     enum class Mode { Patrol, Formation, Engage, Priority };
@@ -67,15 +68,16 @@ public:
     /// "patrol", "formation", "engage" or "priority".
     const char* ModeName() const;
 
-    float targetAltitude = 250;  ///< m, height held on patrol; the patrol only raises it
-    float priorityMaxPitch = 0;  ///< pitch limit of the priority manoeuvre
-    float priorityCounter = 0;   ///< s left of the priority manoeuvre; running while above 0
-    Vec3 priorityDirection;      ///< world, direction of the priority manoeuvre (any length)
+    float targetAltitude = 250;   ///< m, height held on patrol; the patrol only raises it
+    float priorityMaxPitch = 0;   ///< pitch limit of the priority manoeuvre
+    float priorityCounter = 0;    ///< s left of the priority manoeuvre; running while above 0
+    Vec3 priorityDirection;       ///< world, direction of the priority manoeuvre (any length)
     bool formationBroke = false;  ///< broke formation to fight; stays set
     int dogfightAction = 0;       ///< 0..3, manoeuvre while the target is out of sight
     float sprayTarget = 0;        ///< -1..1, sideways sweep of the aim point while firing
     Vec3 steerPoint;              ///< m, world, the point last steered at
     Vec3 leadPoint;               ///< m, world, target position plus lead at the last pursuit step
+    float pitchTrim = 0;          ///< -1..1, the computer's elevator trim added to its pitch input
 
 private:
     void AiControls(OrvAircraft& a);

@@ -43,7 +43,8 @@ protected:
     }
     /// Enters `r` at `place` of squadron 0.
     void Enter(Rig& r, int place) {
-        auto& squad = GameManager::squadrons.empty() ? GameManager::squadrons.emplace_back() : GameManager::squadrons[0];
+        auto& squad =
+            GameManager::squadrons.empty() ? GameManager::squadrons.emplace_back() : GameManager::squadrons[0];
         if (squad.size() <= std::size_t(place)) squad.resize(std::size_t(place) + 1);
         squad[std::size_t(place)] = r.aircraft;
         r.aircraft->squadronId = 0;
@@ -74,7 +75,8 @@ TEST_F(ComputerPilotTest, TheTargetFinderPicksANearLivingEnemyByItsTag) {
     Rig left = Aircraft({-1000, 1000, 0}, "Axis");
     Rig right = Aircraft({1000, 1000, 0}, "Axis");
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(AI::FindTarget(self, left.root, Vec3::Forward()), left.aircraft) << "the target fought keeps its lead";
+        EXPECT_EQ(AI::FindTarget(self, left.root, Vec3::Forward()), left.aircraft)
+            << "the target fought keeps its lead";
         EXPECT_EQ(AI::FindTarget(self, right.root, Vec3::Forward()), right.aircraft);
     }
     left.aircraft->destroyed = true;
@@ -95,7 +97,7 @@ TEST_F(ComputerPilotTest, ATargetIsInSightUnlessWellBelowOrBehind) {
         bool inSight;
     };
     const Case cases[] = {
-        {{0, 0, 100}, true},   {{100, 0, 0}, true},   {{0, 100, 0}, true},   {{0, -15, 100}, true},
+        {{0, 0, 100}, true},    {{100, 0, 0}, true},   {{0, 100, 0}, true},    {{0, -15, 100}, true},
         {{0, -25, 100}, false}, {{0, 0, -100}, false}, {{20, 0, -100}, false}, {{0, -100, 0}, false},
     };
     GameObject* pilot = Object("Pilot", nullptr, {0, 500, 0});
@@ -275,6 +277,23 @@ TEST_F(ComputerPilotTest, PatrolAltitudeIsOnlyRaised) {
     r.cockpit->targetAltitude = 20;
     Frames(1);
     EXPECT_FLOAT_EQ(r.cockpit->targetAltitude, 50) << "50 m above the sea at least";
+}
+
+TEST_F(ComputerPilotTest, PastTheBestAngleOfAttackTheStickStaysForwardAndTheTrimUnwinds) {
+    Rig r = Aircraft({0, 1000, 0}, "Ally");
+    Frames(1);
+    r.cockpit->pitchTrim = 0.3f;
+    r.data().angleOfAttack = r.aircraft->optiAlpha + 5;
+    r.body().SetVelocity({0, 0, 60});
+    Frames(1);
+    EXPECT_LE(r.aircraft->pitchInput, 0) << "a stalled wing is not pulled harder";
+    EXPECT_LT(r.cockpit->pitchTrim, 0.3f);
+
+    r.data().angleOfAttack = 2;
+    r.body().SetVelocity({0, 0, 100});
+    const float trim = r.cockpit->pitchTrim;
+    Frames(1);
+    EXPECT_NEAR(r.aircraft->pitchInput, trim, 1e-4f) << "flying again, the trim is on the stick";
 }
 
 }  // namespace

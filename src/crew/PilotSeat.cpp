@@ -9,6 +9,7 @@
 #include "crew/AircraftControl.h"
 #include "flight/math/Mathv.h"
 #include "game/AircraftCard.h"
+#include "game/Autopilot.h"
 #include "game/Formation.h"
 #include "game/GameManager.h"
 #include "game/MapTool.h"
@@ -153,6 +154,18 @@ void PilotSeat::ActionFixedUpdate(float health, bool player) {
     }
     if (player) {
         AircraftControl::PlayerFixedUpdate(*a);
+        return;
+    }
+    // Without a type card the computer knows nothing of the aircraft's role, and an autopilot
+    // (the flight-test bench's) flies it itself, its wishes coming after the seat's each step:
+    // either way the computer holds the controls neutral.
+    const Autopilot* bench = a->gameObject().Get<Autopilot>();
+    const ObjectData* d = a->data.get();
+    const bool standing = a->throttle <= idleThrottle && (!d || d->GroundSpeed() < AircraftControl::minAutoSpeed);
+    if (!a->card || (bench && bench->isActiveAndEnabled()) || standing) {
+        // Standing at idle power (parked or landed), it stays where it is.
+        a->SetControls({0, 0, 0});
+        a->brake = a->throttle <= idleThrottle ? 1.0f : 0.0f;
         return;
     }
     AiControls(*a);

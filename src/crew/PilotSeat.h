@@ -15,8 +15,10 @@
 //              wants: breaks, dogfight manoeuvres and the safety layer (ground, squadron
 //              mates, overspeed) start one.
 // Fighters look for a target every 2 s. Steering goes through AutoTargetFlight and
-// SetControls. At idle throttle, or with its engines off, the computer holds the
-// brakes, so that parked and landed aircraft stay where they are.
+// SetControls. An aircraft standing at idle throttle (parked or landed) is left where it
+// is, on its brakes; the brakes are also held at idle or with the engines off. An
+// aircraft without a type card, or carrying an active Autopilot (the flight-test bench),
+// is not flown: the controls stay neutral and the throttle as it was set.
 //
 // A dead pilot (health 0 or below) leaves the controls neutral and every trigger
 // released, whoever was in charge.

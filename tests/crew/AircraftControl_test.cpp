@@ -277,7 +277,7 @@ TEST_F(AircraftControlTest, AComputerOrDeadPilotLeavesTheControlsNeutral) {
         bool dead;
     };
     const Case cases[] = {
-        {"the computer, standing still, steers nothing", false, false},
+        {"the computer, without the type card it needs, holds them neutral", false, false},
         {"a dead computer pilot", false, true},
         {"a dead player", true, true},
     };
@@ -298,14 +298,12 @@ TEST_F(AircraftControlTest, AComputerOrDeadPilotLeavesTheControlsNeutral) {
         if (c.dead) r.pilot->Damage(1e6f);
         Frames(2);
         EXPECT_TRUE(Near(Vec3{r.aircraft->pitchInput, r.aircraft->rollInput, r.aircraft->yawInput}, Vec3{}));
+        EXPECT_FLOAT_EQ(r.aircraft->throttle, 0.8f) << "the throttle stays as set";
         if (!c.player && !c.dead) {
-            EXPECT_FLOAT_EQ(r.aircraft->throttle, 0.95f) << "the computer patrols";
-            EXPECT_EQ(r.aircraft->brake, 1) << "with its engines off it stands on the brakes";
-            r.aircraft->enginesOn = true;
-            Frames(1);
             EXPECT_EQ(r.aircraft->brake, 0) << "with power on the computer rolls";
-        } else {
-            EXPECT_FLOAT_EQ(r.aircraft->throttle, 0.8f) << "the throttle stays as set";
+            r.aircraft->throttle = 0;
+            Frames(1);
+            EXPECT_EQ(r.aircraft->brake, 1) << "at idle it stands on the brakes";
         }
         if (c.dead) {
             EXPECT_FALSE(r.aircraft->primaryFire);

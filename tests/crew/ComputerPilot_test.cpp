@@ -197,6 +197,7 @@ TEST_F(ComputerPilotTest, TheFormationThrottleIsFiniteAtRestAndTrailingStationsT
     GameManager::squadrons[0].emplace_back();  // an empty place: skipped by every loop
     Enter(wing, 2);
     vee_.aircraftPositions[2] = {-30, -3, -20};
+    wing.aircraft->throttle = 0.5f;  // given power, so not left standing
     Frames(1);
     EXPECT_STREQ(wing.cockpit->ModeName(), "formation");
     const float leaderThrottle = lead.aircraft->throttle;  // the leader patrols at 0.95

@@ -128,7 +128,7 @@ TEST_F(SeatsTest, ThePlayersAircraftHandsThePlayerItsPilot) {
     input.SetAxis("Throttle", 0.5f);
     Frames(1);
     EXPECT_FLOAT_EQ(a.aircraft->throttle, 0.5f);
-    EXPECT_FLOAT_EQ(b.aircraft->throttle, 0.95f) << "the computer's aircraft flies its patrol, not the player's inputs";
+    EXPECT_EQ(b.aircraft->throttle, 0) << "the computer's aircraft ignores the player's inputs";
 
     a.pilot->SwitchSeat(-1, true);
     GameManager::SetPlayer(b.aircraft);
@@ -136,7 +136,7 @@ TEST_F(SeatsTest, ThePlayersAircraftHandsThePlayerItsPilot) {
     EXPECT_EQ(a.pilot->currentSeat, 0) << "the player left from the home seat";
     input.SetAxis("Throttle", 0.9f);
     Frames(1);
-    EXPECT_FLOAT_EQ(a.aircraft->throttle, 0.95f) << "handed back, the computer patrols";
+    EXPECT_FLOAT_EQ(a.aircraft->throttle, 0.5f);
     EXPECT_FLOAT_EQ(b.aircraft->throttle, 0.9f);
 
     // An aircraft without a pilot gives the player no crew member.

@@ -162,6 +162,12 @@ void PilotSeat::ActionFixedUpdate(float health, bool player) {
     const Autopilot* bench = a->gameObject().Get<Autopilot>();
     const ObjectData* d = a->data.get();
     const bool standing = a->throttle <= idleThrottle && (!d || d->GroundSpeed() < AircraftControl::minAutoSpeed);
+    if (a->destroyed) {
+        // A wreck is flown by nobody.
+        if (a->primaryFire || a->secondaryFire) ReleaseTriggers(*a);
+        a->SetControls({0, 0, 0});
+        return;
+    }
     if (!a->card || (bench && bench->isActiveAndEnabled()) || standing) {
         // Standing at idle power (parked or landed), it stays where it is.
         a->SetControls({0, 0, 0});
@@ -397,7 +403,8 @@ void PilotSeat::SafeFlight(OrvAircraft& a) {
 
     // The terrain within groundWarningTime at the present sink rate: pull towards the sky,
     // which the aircraft's own up axis is not when it is inverted.
-    if (d->relativeAltitude < -groundWarningTime * d->VerticalSpeed()) {
+    if (d->GroundSpeed() >= AircraftControl::minAutoSpeed &&
+        d->relativeAltitude < -groundWarningTime * d->VerticalSpeed()) {
         PrioritizeDirection(Vec3::Up(), 1, 1);
         if (!crashWarned_) Log::Info(a.gameObject().name() + ": crashing");
         crashWarned_ = true;

@@ -7,6 +7,8 @@
 #include "crew/CrewFixture.h"
 #include "game/AircraftCard.h"
 #include "game/Formation.h"
+#include "game/MapData.h"
+#include "game/MapTool.h"
 #include "support/Approx.h"
 #include "weapons/Ballistics.h"
 
@@ -267,17 +269,40 @@ TEST_F(ComputerPilotTest, OverspeedCutsTheThrottleAndPullsUp) {
     EXPECT_FLOAT_EQ(r.aircraft->throttle, 0.95f);
 }
 
-TEST_F(ComputerPilotTest, PatrolAltitudeIsOnlyRaised) {
-    Rig r = Aircraft({0, 300, 0}, "Ally");
+TEST_F(ComputerPilotTest, APatrolClimbsOverARidgeAndKeepsTheHeight) {
+    // A map 2 km square at 100 m spacing from (-1000, -1000): flat at 100 m but for a ridge
+    // at 900 m between z = 400 and z = 600.
+    GameObject* world = Object("World", nullptr, {-1000, 0, -1000});
+    auto* manager = Attach<GameManager>(world);
+    auto* map = Attach<MapData>(world);
+    auto* tool = Attach<MapTool>(world);
+    map->maxHeight = 1000;
+    HeightGrid& grid = map->heightMap.grid;
+    grid.xLength = grid.zLength = 21;
+    for (int i = 0; i < 21; ++i)
+        for (int j = 0; j < 21; ++j) {
+            const float z = -1000 + 100.0f * float(j);
+            grid.codes.push_back(HeightGrid::Encode(z >= 400 && z <= 600 ? 900 : 100, map->maxHeight));
+        }
+    manager->mapData = map;
+    tool->spaceBetweenPoints = 100;
+    GameManager::map = tool;
+
+    Rig r = Aircraft({0, 800, -1000}, "Ally");
     Frames(1);
-    EXPECT_FLOAT_EQ(r.cockpit->targetAltitude, 300) << "first active, it holds its present height";
-    r.cockpit->targetAltitude = 800;
-    Frames(1);
-    EXPECT_FLOAT_EQ(r.cockpit->targetAltitude, 800);
-    EXPECT_NEAR(r.cockpit->steerPoint.y, 800, 1e-3f);
-    r.cockpit->targetAltitude = 20;
-    Frames(1);
-    EXPECT_FLOAT_EQ(r.cockpit->targetAltitude, 50) << "50 m above the sea at least";
+    ASSERT_FLOAT_EQ(r.cockpit->targetAltitude, 800);
+    struct Leg {
+        float z;         ///< where the aircraft is; it looks 500 m ahead
+        float altitude;  ///< the patrol altitude afterwards
+    };
+    for (const Leg leg : {Leg{-600, 800}, Leg{0, 950}, Leg{300, 950}, Leg{900, 950}}) {
+        r.root->transform().SetPosition({0, 800, leg.z});
+        r.body().SetVelocity({0, 0, 100});
+        Frames(1);
+        EXPECT_NEAR(r.cockpit->targetAltitude, leg.altitude, 0.1f) << "at z " << leg.z;
+        EXPECT_NEAR(r.cockpit->steerPoint.y, leg.altitude, 0.1f);
+    }
+    GameManager::map = nullptr;
 }
 
 TEST_F(ComputerPilotTest, PastTheBestAngleOfAttackTheStickStaysForwardAndTheTrimUnwinds) {

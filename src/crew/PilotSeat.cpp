@@ -405,7 +405,11 @@ void PilotSeat::SafeFlight(OrvAircraft& a) {
     // which the aircraft's own up axis is not when it is inverted.
     if (d->GroundSpeed() >= AircraftControl::minAutoSpeed &&
         d->relativeAltitude < -groundWarningTime * d->VerticalSpeed()) {
-        PrioritizeDirection(Vec3::Up(), 1, 1);
+        // Nose steeply down, the sky lies behind the tail, where no steering can find it: the
+        // way out is the pull-out, towards the horizon the aircraft's top faces, and up.
+        const Vec3 top = Horizontal(a.transform().up()).Normalized();
+        const bool steep = a.transform().forward().y < -steepDive && top.SqrLength() > 0;
+        PrioritizeDirection(steep ? top + Vec3::Up() * 0.5f : Vec3::Up(), 1, 1);
         if (!crashWarned_) Log::Info(a.gameObject().name() + ": crashing");
         crashWarned_ = true;
     } else {

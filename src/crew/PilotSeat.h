@@ -45,7 +45,8 @@ public:
     static constexpr float pursuitMargin = 120;     ///< m above the terrain for the pursuit point
     static constexpr float priorityMargin = 200;    ///< m above the terrain for the priority point
     static constexpr float groundWarningTime = 7;   ///< s of sink to the terrain that start a pull-up
-    static constexpr float aiTrimRate = 0.2f;       ///< trim travel per second at full pitch input
+    static constexpr float steepDive = 0.7f;   ///< nose-down share of the forward axis beyond which a pull-out is flown
+    static constexpr float aiTrimRate = 0.2f;  ///< trim travel per second at full pitch input
 
     /// The computer pilot's activity at its last physics step.
     enum class Mode { Patrol, Formation, Engage, Priority };

@@ -227,27 +227,30 @@ TEST_F(ComputerPilotTest, GroundAvoidancePullsTowardsTheSkyAndNeverInAClimb) {
     struct Case {
         const char* name;
         float verticalSpeed;
-        float bank;  ///< degrees
+        Quat attitude;
         bool pulls;
+        Vec3 towards;
     };
     const Case cases[] = {
-        {"climbing low", 5, 0, false},
-        {"level low", 0, 0, false},
-        {"sinking, ground in 5 s", -10, 0, true},
-        {"inverted, ground in 5 s", -10, 180, true},
-        {"sinking, ground in 10 s", -5, 0, false},
+        {"climbing low", 5, Quat::Identity(), false, {}},
+        {"level low", 0, Quat::Identity(), false, {}},
+        {"sinking, ground in 5 s", -10, Quat::Identity(), true, Vec3::Up()},
+        {"inverted, ground in 5 s", -10, Quat::AngleAxis(180, Vec3::Forward()), true, Vec3::Up()},
+        {"sinking, ground in 10 s", -5, Quat::Identity(), false, {}},
+        // Nose 80 degrees down, top facing +z: the pull-out goes towards +z and up.
+        {"diving steeply", -10, Quat::AngleAxis(80, Vec3::Right()), true, {0, 0.5f, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameManager::ResetRegistries();
         Rig r = Aircraft({0, 50, 0}, "Ally", 0);
-        r.root->transform().SetRotation(Quat::AngleAxis(c.bank, Vec3::Forward()));
+        r.root->transform().SetRotation(c.attitude);
         r.body().SetVelocity({0, c.verticalSpeed, 100});
         r.data().relativeAltitude = 50;
         Frames(1);
         EXPECT_EQ(r.cockpit->priorityCounter > 0, c.pulls);
         if (c.pulls) {
-            EXPECT_TRUE(Near(r.cockpit->priorityDirection, Vec3::Up()));
+            EXPECT_TRUE(Near(r.cockpit->priorityDirection, c.towards, 1e-3f));
             EXPECT_EQ(log.Count(LogLevel::Info, "Trainer: crashing"), 1) << log.Dump();
         }
         log.Clear();

@@ -1,5 +1,7 @@
 #include "crew/CrewSeat.h"
 
+#include "crew/AI.h"
+#include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
 #include "platform/core/Fields.h"
 
@@ -24,9 +26,13 @@ void CrewSeat::ActionUpdate(float /*health*/, bool /*player*/) {}
 
 void CrewSeat::ActionFixedUpdate(float /*health*/, bool /*player*/) {}
 
+OrvAircraft* CrewSeat::Target() const { return target.get(); }
+
 void CrewSeat::TryForTarget() {
-    target.Reset();
-    targetTr.Reset();
+    const ObjectData* d = data.get();
+    OrvAircraft* found = d ? AI::FindTarget(d->gameObject(), targetTr.get(), transform().forward()) : nullptr;
+    target = found;
+    targetTr = found ? &found->gameObject() : nullptr;
 }
 
 }  // namespace propwash

@@ -38,10 +38,13 @@ public:
     /// One physics step of the seat's work; arguments as ActionUpdate. Nothing in the base.
     virtual void ActionFixedUpdate(float health, bool player);
 
-    /// Looks for an enemy target for the seat and keeps it in `target` and `targetTr`.
-    /// Not built yet: the target finder comes with the computer pilot, so for now this
-    /// always finds nothing and clears both.
+    /// Looks for an enemy target for the seat (AI::FindTarget from the object's root, the
+    /// current target and the seat's forward axis) and keeps it in `target` and `targetTr`;
+    /// both empty when there is none.
     void TryForTarget();
+
+    /// The seat's current enemy, or nullptr.
+    OrvAircraft* Target() const;
 
     float audioCockpitRatio = 1;      ///< cockpit share of the sound mix while this seat is manned, 0..1
     Vec3 headLookDirection{1, 0, 0};  ///< world, where the occupant looks

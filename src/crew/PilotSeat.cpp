@@ -1,13 +1,134 @@
 #include "crew/PilotSeat.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "crew/AI.h"
 #include "crew/AircraftControl.h"
+#include "flight/math/Mathv.h"
+#include "game/AircraftCard.h"
+#include "game/Autopilot.h"
+#include "game/Formation.h"
+#include "game/GameManager.h"
+#include "game/MapTool.h"
 #include "game/PlayerCamera.h"
+#include "objects/ObjectData.h"
 #include "objects/OrvAircraft.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/time/Time.h"
+#include "weapons/Ballistics.h"
+#include "weapons/Gun.h"
 
 namespace propwash {
+namespace {
+
+float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : std::clamp((v - a) / (b - a), 0.0f, 1.0f); }
+
+/// m above sea level of the terrain under `p`; sea level without a map.
+float TerrainHeight(Vec3 p) {
+    const MapTool* map = GameManager::map.get();
+    return map ? map->HeightAtPoint(p) : 0.0f;
+}
+
+/// `p` raised to at least `margin` m above the terrain under it.
+Vec3 AboveTerrain(Vec3 p, float margin) {
+    p.y = std::max(p.y, TerrainHeight(p) + margin);
+    return p;
+}
+
+Vec3 VelocityOf(const OrvObject& o) {
+    const ObjectData* d = o.data.get();
+    const RigidBody* rb = d ? d->rb.get() : nullptr;
+    return rb ? rb->velocity() : Vec3{};
+}
+
+float GroundSpeedOf(const OrvObject& o) {
+    const ObjectData* d = o.data.get();
+    return d ? d->GroundSpeed() : 0.0f;
+}
+
+Vec3 Horizontal(Vec3 v) { return Vec3{v.x, 0, v.z}; }
+
+bool Alive(const OrvAircraft* a) { return a && !a->destroyed; }
+
+/// The squadron `id` of the game manager, or nullptr when there is none by that number.
+const std::vector<Ref<OrvAircraft>>* Squadron(int id) {
+    const auto& all = GameManager::squadrons;
+    return id >= 0 && std::size_t(id) < all.size() ? &all[std::size_t(id)] : nullptr;
+}
+
+/// The throttle that closes a fore-aft error `f` (-1..1, positive behind) on an aircraft
+/// at `reference` throttle: reference · (1 + gain · f / v)^power, v the own ground speed
+/// held at no less than minThrottleSpeed so that a slow or standing aircraft gets a finite
+/// answer; the lever's range is 0..1.
+float ChaseThrottle(float reference, float gain, float f, float groundSpeed, float power) {
+    const float v = std::max(groundSpeed, PilotSeat::minThrottleSpeed);
+    return std::clamp(reference * std::pow(1 + gain * f / v, power), 0.0f, 1.0f);
+}
+
+void ReleaseTriggers(OrvAircraft& a) {
+    a.primaryFire = false;
+    a.secondaryFire = false;
+    for (const std::vector<Ref<Gun>>* list : {&a.primaries, &a.secondaries})
+        for (const Ref<Gun>& ref : *list)
+            if (Gun* g = ref.get()) g->Trigger(false);
+}
+
+}  // namespace
+
+void PilotSeat::Reflect(Fields& f) {
+    CrewSeat::Reflect(f);
+    f("targetAltitude", targetAltitude)("priorityMaxPitch", priorityMaxPitch)("priorityCounter", priorityCounter);
+    f("priorityDirection", priorityDirection)("formationBroke", formationBroke)("dogfightAction", dogfightAction);
+    f("sprayTarget", sprayTarget);
+}
+
+void PilotSeat::OnStart() {
+    OrvAircraft* a = aircraft.get();
+    if (!a) return;
+    if (a->card && a->card->fighter)
+        Every(
+            targetSearchPeriod, [this] { TryForTarget(); }, scene().random().Range(0.0f, targetSearchPeriod));
+    targetAltitude = a->transform().position().y;
+    formationBroke = false;
+}
 
 SeatInterface PilotSeat::SeatUI() const { return SeatInterface::Pilot; }
+
+void PilotSeat::AssignPlayer(bool assign) {
+    CrewSeat::AssignPlayer(assign);
+    if (const OrvAircraft* a = aircraft.get()) targetAltitude = a->transform().position().y;
+}
+
+const char* PilotSeat::ModeName() const {
+    switch (mode_) {
+        case Mode::Patrol:
+            return "patrol";
+        case Mode::Formation:
+            return "formation";
+        case Mode::Engage:
+            return "engage";
+        case Mode::Priority:
+            return "priority";
+    }
+    return "patrol";
+}
+
+void PilotSeat::RerollAction() { dogfightAction = scene().random().Range(0, 4); }
+
+void PilotSeat::PrioritizeDirection(Vec3 dir, float time, float pitch) {
+    priorityDirection = dir;
+    priorityCounter = time;
+    priorityMaxPitch = pitch;
+}
 
 void PilotSeat::ActionUpdate(float /*health*/, bool player) {
     OrvAircraft* a = aircraft.get();
@@ -26,8 +147,8 @@ void PilotSeat::ActionFixedUpdate(float health, bool player) {
     OrvAircraft* a = aircraft.get();
     if (!a) return;
     if (health <= 0) {
-        a->primaryFire = false;
-        a->secondaryFire = false;
+        // A dead hand holds no trigger: the guns stop with the switches.
+        ReleaseTriggers(*a);
         a->SetControls({0, 0, 0});
         return;
     }
@@ -35,10 +156,286 @@ void PilotSeat::ActionFixedUpdate(float health, bool player) {
         AircraftControl::PlayerFixedUpdate(*a);
         return;
     }
-    // Until the computer pilot flies: the controls neutral and, with the throttle closed,
-    // the feet on the brakes, so an aircraft standing at idle power stays where it is.
-    a->SetControls({0, 0, 0});
-    a->brake = a->throttle <= idleThrottle ? 1.0f : 0.0f;
+    // Without a type card the computer knows nothing of the aircraft's role, and an autopilot
+    // (the flight-test bench's) flies it itself, its wishes coming after the seat's each step:
+    // either way the computer holds the controls neutral.
+    const Autopilot* bench = a->gameObject().Get<Autopilot>();
+    const ObjectData* d = a->data.get();
+    const bool standing = a->throttle <= idleThrottle && (!d || d->GroundSpeed() < AircraftControl::minAutoSpeed);
+    if (a->destroyed) {
+        // A wreck is flown by nobody.
+        if (a->primaryFire || a->secondaryFire) ReleaseTriggers(*a);
+        a->SetControls({0, 0, 0});
+        return;
+    }
+    if (!a->card || (bench && bench->isActiveAndEnabled()) || standing) {
+        // Standing at idle power (parked or landed), it stays where it is.
+        a->SetControls({0, 0, 0});
+        a->brake = a->throttle <= idleThrottle ? 1.0f : 0.0f;
+        return;
+    }
+    AiControls(*a);
+    // Parked and landed aircraft stand on the brakes until they are given power.
+    a->brake = a->throttle <= idleThrottle || !a->enginesOn ? 1.0f : 0.0f;
+}
+
+void PilotSeat::Steer(OrvAircraft& a, Vec3 point, Vec3 rightDir, float levelingFactor, float maxPitch) {
+    steerPoint = point;
+    Vec3 in = AircraftControl::AutoTargetFlight(point, a, rightDir, levelingFactor, maxPitch);
+    const ObjectData* d = a.data.get();
+    if (d && d->InAirSpeed() >= AircraftControl::minAutoSpeed) {
+        // Trims out a steady stick force, as a pilot would: the autopilot's pitch command is
+        // bounded, and an aircraft that is out of trim at its speed would otherwise hold a
+        // steady error off the point.
+        pitchTrim = std::clamp(pitchTrim + aiTrimRate * in.x * Time::fixedDeltaTime, -0.5f, 0.5f);
+        in.x = std::clamp(in.x + pitchTrim, -1.0f, 1.0f);
+        // Beyond the angle of attack full stick asks for, the wing is at or past its best:
+        // pulling more only sinks a stalled aircraft, so the stick goes no further back than
+        // neutral and the trim runs forward until the wing flies again.
+        if (d->angleOfAttack > a.optiAlpha) {
+            in.x = std::min(in.x, 0.0f);
+            pitchTrim = std::max(pitchTrim - aiTrimRate * Time::fixedDeltaTime, -0.5f);
+        }
+    }
+    a.SetControls(in);
+}
+
+void PilotSeat::AiControls(OrvAircraft& a) {
+    OrvAircraft* leader = nullptr;
+    if (const auto* squad = Squadron(a.squadronId); squad && !squad->empty()) leader = squad->front().get();
+    OrvAircraft* t = target.get();
+    bool fired = false;
+    if (a.card && a.card->fighter && t) {
+        mode_ = Mode::Engage;
+        fired = Engage(a, *t, leader);
+    } else if (a.placeInSquad == 0 || !Alive(leader) || leader == &a) {
+        mode_ = Mode::Patrol;
+        Patrol(a);
+    } else {
+        mode_ = Mode::Formation;
+        KeepFormation(a, *leader);
+    }
+    // Whatever it is doing, a pilot that did not decide to fire holds no trigger.
+    if (!fired && (a.primaryFire || a.secondaryFire)) {
+        a.SetPrimaries(false);
+        a.SetSecondaries(false);
+        a.PointGuns();
+    }
+
+    SafeFlight(a);
+
+    const Transform& seat = transform();
+    if (priorityCounter > 0) {
+        mode_ = Mode::Priority;
+        const Vec3 point =
+            AboveTerrain(seat.position() + priorityDirection.Normalized() * patrolLookAhead, priorityMargin);
+        Steer(a, point, Vec3::Right(), 1, priorityMaxPitch);
+        priorityCounter -= Time::fixedDeltaTime;
+    } else {
+        const GameObject* tt = targetTr.get();
+        headLookDirection = tt ? tt->transform().position() - seat.position() : a.transform().forward();
+    }
+}
+
+void PilotSeat::Patrol(OrvAircraft& a) {
+    const Transform& root = a.transform();
+    const Vec3 p = root.position() + root.forward() * patrolLookAhead;
+    targetAltitude = std::max(TerrainHeight(p) + terrainMargin, targetAltitude);
+    Steer(a, {p.x, targetAltitude, p.z}, Vec3::Right(), 1, 0.7f);
+    a.throttle = 0.95f;
+}
+
+void PilotSeat::KeepFormation(OrvAircraft& a, OrvAircraft& leader) {
+    const Formation* formation = a.card ? a.card->formation : nullptr;
+    if (!formation || a.placeInSquad < 0 || std::size_t(a.placeInSquad) >= formation->aircraftPositions.size()) {
+        // A place the formation does not have: it flies on its own.
+        if (mode_ == Mode::Formation) mode_ = Mode::Patrol;
+        Patrol(a);
+        return;
+    }
+    const Vec3 o = formation->aircraftPositions[std::size_t(a.placeInSquad)];
+    const Transform& lt = leader.transform();
+    const Vec3 r = Horizontal(lt.right()).Normalized();
+    const Vec3 fwd = Horizontal(lt.forward()).Normalized();
+    const float s = Mathv::SignNoZero(lt.up().y);
+    const Vec3 station = lt.position() + r * (o.x * s) + Vec3::Up() * o.y + fwd * o.z;
+    Steer(a, AboveTerrain(station + lt.forward() * stationLookAhead, terrainMargin), lt.right(), 1,
+          std::max(0.7f, leader.pitchInput));
+    // Fore and aft against the own station, not the leader, so that stations behind trail.
+    const float f = std::clamp(lt.InverseTransformDirection(station - a.transform().position()).z / 200, -1.0f, 1.0f);
+    a.throttle = ChaseThrottle(leader.throttle, formationVelocity, f, GroundSpeedOf(a), 3);
+}
+
+bool PilotSeat::Engage(OrvAircraft& a, OrvAircraft& t, OrvAircraft* leader) {
+    const AI::GeometricData gd = AI::Geometry(a, t);
+    a.throttle = 1;
+    if (!a.card->forwardGuns) {
+        const Transform& tt = t.transform();
+        if (t.card && t.card->fighter) {
+            Steer(a, tt.position(), tt.right(), 0.5f, 0.9f);
+            a.pitchInput = std::clamp(a.pitchInput, -0.2f, 0.2f);
+        } else {
+            // Escort: 1 km ahead of and 200 m below the target, matching its speed.
+            const Vec3 point = AboveTerrain(tt.TransformPoint({0, -200, 1000}), terrainMargin);
+            Steer(a, point, Vec3::Right(), 0.2f, 0.9f);
+            const float f =
+                std::clamp(tt.InverseTransformDirection(tt.position() - transform().position()).z / 200, -1.0f, 1.0f);
+            a.throttle = ChaseThrottle(t.throttle, 12, f, GroundSpeedOf(a), 5);
+        }
+        return false;
+    }
+    if (!formationBroke && a.placeInSquad != 0) {
+        if (!Alive(leader) || leader == &a) {
+            // Nobody left to keep formation on: it is on its own already.
+            formationBroke = true;
+        } else if (gd.distance >= breakRange) {
+            KeepFormation(a, *leader);
+            return false;
+        } else {
+            const Formation* formation = a.card->formation;
+            const std::size_t place = std::size_t(a.placeInSquad);
+            if (priorityCounter <= 0 && formation && place < formation->breakDirections.size())
+                PrioritizeDirection(transform().TransformDirection(formation->breakDirections[place]), 2, 0.6f);
+            formationBroke = true;
+            return false;
+        }
+    }
+    if (AI::TargetInSight(a.gameObject(), t.gameObject())) return PursueAndFire(a, t);
+    OutOfSight(a, t);
+    return false;
+}
+
+bool PilotSeat::PursueAndFire(OrvAircraft& a, OrvAircraft& t) {
+    const AI::GeometricData gd = AI::Geometry(a, t);
+    const Transform& tt = t.transform();
+    // Bullets leave with the shooter's velocity, so the lead is on the relative velocity;
+    // they fall ½·g·t² on the way, so the aim is that much higher.
+    const Vec3 relVel = VelocityOf(t) - VelocityOf(a);
+    const float time = Ballistics::InterceptionTime(shotSpeed, gd.dir, relVel);
+    const Vec3 lead = relVel * time + Vec3::Up() * (0.5f * 9.81f * time * time);
+    leadPoint = tt.position() + lead;
+
+    const float theta = Angle(gd.dir + lead, a.transform().forward());
+    // The target's apparent span, degrees.
+    const float w = gd.distance > 0 ? t.wingSpan / gd.distance * kRadToDeg : 180.0f;
+    const float k = w >= 20 ? 0.0f : InverseLerp(w, 20, theta);
+    Steer(a, AboveTerrain(tt.position() + lead * (1 + 2 * k), pursuitMargin), tt.right(), 0.5f, 0.9f);
+
+    const bool fire = theta < w && gd.distance < maxRange && !t.destroyed && gd.closure > minClosure;
+    a.SetPrimaries(fire);
+    a.SetSecondaries(fire);
+    if (fire) {
+        const double now = scene().time().fixedTime;
+        sprayTarget = float(std::cos(2 * double(kPi) / sprayTargetCycle * now));
+        a.PointGuns(leadPoint + tt.right() * (sprayTarget * t.wingSpan / 3));
+    } else {
+        a.PointGuns();
+    }
+    return fire;
+}
+
+void PilotSeat::OutOfSight(OrvAircraft& a, OrvAircraft& t) {
+    const AI::GeometricData gd = AI::Geometry(a, t);
+    const Transform& seat = transform();
+    const Transform& root = a.transform();
+    const Transform& tt = t.transform();
+    const ObjectData* d = a.data.get();
+    const float groundSpeed = GroundSpeedOf(a);
+    Random& random = scene().random();
+    const bool running = priorityCounter > 0;
+    bool reroll = false;
+    switch (dogfightAction) {
+        case 0:
+            // A quick jink to one side.
+            if (t.card && t.card->bomber) {
+                reroll = true;
+            } else if (!running) {
+                PrioritizeDirection(seat.forward() + seat.right() * random.Range(-0.5f, 0.5f), 3, 0.3f);
+                reroll = true;
+            }
+            break;
+        case 1: {
+            const Vec3 back = Horizontal(-seat.forward()).Normalized();
+            if (std::fabs(seat.forward().y) > 0.6f) {
+                // Steep: level out towards where the target will be.
+                PrioritizeDirection(tt.position() + VelocityOf(t) * 10 - seat.position(), 5, 1);
+                reroll = true;
+            } else if (running) {
+            } else if (d && d->relativeAltitude > groundSpeed * 15 && tt.position().y - root.position().y < 200) {
+                PrioritizeDirection(back - Vec3::Up(), 7, 0.8f);  // a half roll and pull down
+            } else if (groundSpeed > 100) {
+                PrioritizeDirection(back + Vec3::Up(), 9, 0.9f);  // a half loop up
+            } else {
+                reroll = true;
+            }
+            break;
+        }
+        case 2:
+            // A level turn to the target's side.
+            if (!running) {
+                Vec3 v = tt.position() + VelocityOf(t) * 10 - root.position() + VelocityOf(a) * 5;
+                v = Mathv::ProjectOnPlane(Horizontal(v), root.forward()).Normalized();
+                PrioritizeDirection(v, 5, 0.7f);
+                reroll = true;
+            }
+            break;
+        default: {
+            // Close and slow: a hard jink, sideways by a signed square root of a draw so that
+            // both sides are covered.
+            if (gd.distance > 1000 || gd.closure > 100) RerollAction();
+            if (!running) {
+                const float u = random.Range(-1.0f, 1.0f);
+                const float side = Mathv::SignNoZero(u) * std::sqrt(std::fabs(u));
+                PrioritizeDirection(seat.forward() + Horizontal(seat.right()).Normalized() * side, 2, 0.9f);
+            }
+            if (GroundSpeedOf(t) < groundSpeed) a.throttle = 0.3f;
+            if (seat.InverseTransformDirection(gd.dir).z > 0) priorityCounter = 0;
+            break;
+        }
+    }
+    if (reroll) RerollAction();
+}
+
+void PilotSeat::SafeFlight(OrvAircraft& a) {
+    const ObjectData* d = a.data.get();
+    if (!d) return;
+    const Transform& seat = transform();
+
+    // The terrain within groundWarningTime at the present sink rate: pull towards the sky,
+    // which the aircraft's own up axis is not when it is inverted.
+    if (d->GroundSpeed() >= AircraftControl::minAutoSpeed &&
+        d->relativeAltitude < -groundWarningTime * d->VerticalSpeed()) {
+        // Nose steeply down, the sky lies behind the tail, where no steering can find it: the
+        // way out is the pull-out, towards the horizon the aircraft's top faces, and up.
+        const Vec3 top = Horizontal(a.transform().up()).Normalized();
+        const bool steep = a.transform().forward().y < -steepDive && top.SqrLength() > 0;
+        PrioritizeDirection(steep ? top + Vec3::Up() * 0.5f : Vec3::Up(), 1, 1);
+        if (!crashWarned_) Log::Info(a.gameObject().name() + ": crashing");
+        crashWarned_ = true;
+    } else {
+        crashWarned_ = false;
+    }
+
+    // Squadron mates too close: climb or dive away from them.
+    const Formation* formation = a.card ? a.card->formation : nullptr;
+    const auto* squad = Squadron(a.squadronId);
+    if (formation && squad && squad->size() > 1) {
+        for (std::size_t i = 0; i < squad->size(); ++i) {
+            const OrvAircraft* mate = (*squad)[i].get();
+            if (int(i) == a.placeInSquad || !mate || mate == &a) continue;
+            const Vec3 toMate = mate->transform().position() - seat.position();
+            if (toMate.Length() >= formation->minDistance) continue;
+            const float b = seat.InverseTransformDirection(toMate).y > 0 ? -0.25f : 0.25f;
+            PrioritizeDirection(seat.forward() + seat.up() * b, 0.1f, 0.5f);
+        }
+    }
+
+    // Overspeed: the throttle comes off from 70 % of the limit and is shut at 90 %; from
+    // 80 % the aircraft pulls up.
+    const float e = d->InAirSpeed();
+    const bool nosedDown = seat.forward().y < 0.2f;
+    if (e > 0.7f * a.maxSpeed && nosedDown) a.throttle *= InverseLerp(0.9f * a.maxSpeed, 0.7f * a.maxSpeed, e);
+    if (e > 0.8f * a.maxSpeed && nosedDown) PrioritizeDirection(Vec3::Up(), 2, 0.7f);
 }
 
 }  // namespace propwash

@@ -114,6 +114,7 @@ std::vector<Ref<OrvAircraft>> Airfield::Spawn(Game::Squadron& squad) {
         OrvAircraft* aircraft = GameManager::CloneSquadronAircraft(scene(), *tmpl, place, heading, squad.team);
         if (!aircraft) continue;
         group[std::size_t(i)] = aircraft;
+        aircraft->card = squad.aircraftCard;
         aircraft->SpawnInitialization(spawnType);
         SetDownOnWheels(*aircraft, place, heading);
         GameManager::EnterSquadron(*aircraft, i, squad.id, i == 0 && squad.includePlayer);

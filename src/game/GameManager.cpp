@@ -263,6 +263,7 @@ void GameManager::SpawnAir(Game::Squadron& squad) {
             CloneSquadronAircraft(scene(), *tmpl, squad.startPosition, Quat::Identity(), squad.team);
         if (!aircraft) continue;
         group[std::size_t(i)] = aircraft;
+        aircraft->card = squad.aircraftCard;
         GameObject* o = &aircraft->gameObject();
         // Heading grows counter-clockwise seen from above: heading 90 points the nose along -x.
         Transform& t = o->transform();

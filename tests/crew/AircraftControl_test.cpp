@@ -277,7 +277,7 @@ TEST_F(AircraftControlTest, AComputerOrDeadPilotLeavesTheControlsNeutral) {
         bool dead;
     };
     const Case cases[] = {
-        {"the computer, until its pilot exists, holds them neutral", false, false},
+        {"the computer, without the type card it needs, holds them neutral", false, false},
         {"a dead computer pilot", false, true},
         {"a dead player", true, true},
     };
@@ -308,7 +308,7 @@ TEST_F(AircraftControlTest, AComputerOrDeadPilotLeavesTheControlsNeutral) {
         if (c.dead) {
             EXPECT_FALSE(r.aircraft->primaryFire);
             EXPECT_FALSE(r.aircraft->secondaryFire);
-            EXPECT_TRUE(r.primary->firing) << "the guns' own trigger is left as it was";
+            EXPECT_FALSE(r.primary->firing) << "a dead hand holds no trigger";
         }
         input = VirtualInput();
         PlayerCamera::Reset();

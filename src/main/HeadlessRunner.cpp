@@ -165,8 +165,8 @@ Json FuelUsed(const OrvAircraft& a) {
     return full - now;
 }
 
-/// The computer pilot's mode and target (the target's name, or null) as they stand; null
-/// when the aircraft has no pilot's seat.
+/// The computer pilot's mode and target (the target's name, or null) as they stand; the
+/// mode reads "player" for the player's own aircraft. Null when the aircraft has no pilot's seat.
 Json PilotReport(const OrvAircraft& a) {
     // The pilot's home seat, or else the first pilot's seat of the aircraft.
     const CrewMember* pilot = a.crew.empty() ? nullptr : a.crew.front().get();
@@ -175,8 +175,8 @@ Json PilotReport(const OrvAircraft& a) {
     if (!seat) seat = a.gameObject().GetInChildren<PilotSeat>();
     if (!seat) return nullptr;
     Json j;
-    j["mode"] = seat->ModeName();
-    const OrvAircraft* target = seat->Target().get();
+    j["mode"] = GameManager::player.get() == &a ? "player" : seat->ModeName();
+    const OrvAircraft* target = seat->Target();
     j["target"] = target ? Json(target->gameObject().name()) : Json(nullptr);
     return j;
 }

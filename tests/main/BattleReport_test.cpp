@@ -52,7 +52,7 @@ TEST(BattleReport, ADiveIntoTheGroundIsReportedAndClosesTheSummary) {
     EXPECT_LT(e.at("time").get<double>(), 20);
     const Json& aircraft = report.at("aircraft").at(0);
     EXPECT_EQ(aircraft.at("destroyed"), true);
-    EXPECT_EQ(aircraft.at("pilot").at("mode"), "neutral");
+    EXPECT_EQ(aircraft.at("pilot").at("mode"), "player");
     EXPECT_TRUE(aircraft.at("pilot").at("target").is_null());
 }
 

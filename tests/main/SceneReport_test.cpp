@@ -318,7 +318,9 @@ TEST_F(SceneReportTest, TheBattleLogAndThePilotsInTheReport) {
          "by": null}])");
     EXPECT_EQ(events, expected) << events.dump();
     for (const Json& a : report.at("aircraft")) {
-        EXPECT_EQ(a.at("pilot").at("mode"), "neutral") << a.dump();
+        // Nobody has a target yet: the leaders patrol, the others keep their stations.
+        const std::string mode = a.at("pilot").at("mode");
+        EXPECT_TRUE(mode == "patrol" || mode == "formation" || mode == "player") << a.dump();
         EXPECT_TRUE(a.at("pilot").at("target").is_null());
     }
 }

@@ -562,6 +562,12 @@ def drag_budget(t):
             "remainder": total - carried}
 
 
+# The computer pilot's steering gains (AutoTargetFlight): pitch per unit of aim error and its
+# integral, roll per unit of bank error, and the bank offset of its turns; tuned in flight on
+# the three types.
+AUTOPILOT_GAINS = {"bankAngleOffset": 60, "pidPitch": {"pidValues": [20, 1, 0]}, "pidRoll": {"pidValues": [1, 0, 0]}}
+
+
 def build(t):
     m, p = t["masses"], t["parts"]
     budget = drag_budget(t)
@@ -574,7 +580,8 @@ def build(t):
              "flaps": "Flaps", "cannopy": "Canopy", "fuelTanks": [tank[0] for tank in t["powerplant"]["tanks"]],
              # Just behind the wing's quarter chord, as flown; the tail puts the neutral point well aft.
              "emptyCOG": t["cog"], "emptyCOI": t["coi"], "maxG": t["maxG"],
-             "maxSpeed": t["maxSpeed"], "cruiseSpeed": t["cruiseSpeed"], "optiAlpha": t["optiAlpha"]},
+             "maxSpeed": t["maxSpeed"], "cruiseSpeed": t["cruiseSpeed"], "optiAlpha": t["optiAlpha"],
+             **AUTOPILOT_GAINS},
             {"type": "ObjectData"},
             {"type": "RigidBody", "continuousCollision": True},
             # The parameters the hydraulic systems drive and the moving parts follow.

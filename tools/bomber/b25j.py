@@ -398,7 +398,9 @@ def airframe():
              "maxSpeed": 143.0, "cruiseSpeed": 95.0,
              # Degrees of attack full stick asks for: tuned so that held full back the wing settles
              # at 9-11 deg; the default 12 overshoots past the stall to about 50 deg.
-             "optiAlpha": 8},
+             "optiAlpha": 8,
+             # The computer pilot's steering gains, as the fighters' (tools/aircraft/fighters.py).
+             "bankAngleOffset": 60, "pidPitch": {"pidValues": [20, 1, 0]}, "pidRoll": {"pidValues": [1, 0, 0]}},
             {"type": "ObjectData"},
             {"type": "RigidBody", "continuousCollision": True},
             # The parameters the hydraulic systems drive and the moving parts follow.

@@ -86,7 +86,19 @@ void AircraftMarkers::OnFrame() {
     const float seen = 1 - (crew ? VisionTint::Of(crew->bloodState).a : 0.0f);
     if (seen <= 0) return;
     const OrvAircraft* player = GameManager::player.get();
-    for (Marker m : Place(camera->View(), player)) {
+    // Nearest first, and a label only where no nearer one is already written: a formation
+    // far off reads as one distance instead of a smudge of overlapping ones.
+    std::vector<Marker> markers = Place(camera->View(), player);
+    std::stable_sort(markers.begin(), markers.end(),
+                     [](const Marker& a, const Marker& b) { return a.distance < b.distance; });
+    std::vector<Vec2> labels;
+    const auto drawLabel = [&](const std::string& text, Vec2 at, float width, Color color) {
+        for (const Vec2& l : labels)
+            if (std::abs(l.x - at.x) < width && std::abs(l.y - at.y) < pixelHeight) return;
+        labels.push_back(at);
+        render->DrawText({text, at, pixelHeight, color});
+    };
+    for (Marker m : markers) {
         m.color.a *= seen;
         const std::string text = DistanceText(m.distance);
         const float textWidth = 0.6f * pixelHeight * float(text.size());  // near enough for placing
@@ -98,8 +110,7 @@ void AircraftMarkers::OnFrame() {
             ring.radius = ringRadius;
             ring.width = lineWidth;
             render->DrawScreenRing(ring);
-            render->DrawText(
-                {text, {m.position.x + ringRadius + 4, m.position.y - pixelHeight / 2}, pixelHeight, m.color});
+            drawLabel(text, {m.position.x + ringRadius + 4, m.position.y - pixelHeight / 2}, textWidth, m.color);
             continue;
         }
         // The arrow: its tip and two rows of dots running back from it, a chevron.
@@ -119,7 +130,7 @@ void AircraftMarkers::OnFrame() {
         // The distance behind the arrow, towards the screen's centre.
         const float gap = arrowSize + 0.5f * std::max(textWidth, pixelHeight) + 4;
         const Vec2 at{m.position.x - d.x * gap, m.position.y - d.y * gap};
-        render->DrawText({text, {at.x - textWidth / 2, at.y - pixelHeight / 2}, pixelHeight, m.color});
+        drawLabel(text, {at.x - textWidth / 2, at.y - pixelHeight / 2}, textWidth, m.color);
     }
 }
 

@@ -185,6 +185,21 @@ TEST_F(Markers, OnlyLivingOtherAircraftAreMarkedInTheirSidesColours) {
 
 // A frame draws a ring and a distance for an aircraft in view, and the dots of an arrow
 // with its distance for one behind, fading with the player's sight; nothing once hidden.
+// A formation far off reads as one distance, the nearest's: labels that would overlap a
+// nearer one are left out, while every aircraft keeps its ring.
+TEST_F(Markers, CloseTogetherOnlyTheNearestIsLabelled) {
+    Aircraft("Far wingman", "Axis", {2510, 3000, 3}, 1);
+    Aircraft("Far leader", "Axis", {2500, 3000, 0}, 1);
+    Aircraft("Apart", "Axis", {2500, 3000, 600}, 1);
+    Frame();
+    int rings = 0;
+    for (const ScreenRing& r : render.lastRings()) rings += r.radius > 0;
+    EXPECT_EQ(rings, 3);
+    std::vector<std::string> texts;
+    for (const ScreenText& t : render.lastTexts()) texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"2.5 km", "2.6 km"})) << log.Dump();
+}
+
 TEST_F(Markers, AFrameDrawsRingsArrowsAndDistances) {
     Aircraft("Ahead", "Axis", {850, 3000, 0}, 1);
     Aircraft("Behind", "Axis", {-1200, 3000, 0}, 1);

@@ -18,6 +18,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/time/Time.h"
+#include "support/FiringRig.h"
 #include "support/FlatMap.h"
 #include "support/PilotedFlight.h"
 #include "support/TestScene.h"
@@ -56,18 +57,8 @@ struct Engagement {
     template <class Until>
     void Fly(float seconds, bool firing, Until until) {
         const int frames = int(std::lround(seconds / Time::fixedDeltaTime));
-        for (int i = 0; i < frames && !until(); ++i) {
-            const Vec3 at = fuselage->transform().position();
-            const Vec3 from = at - target->transform().forward() * 150;
-            f.object->transform().SetPose(from, Quat::LookRotation(at - from, Vec3::Up()));
-            f.body->SetVelocity(target->Get<RigidBody>()->velocity());
-            f.body->SetAngularVelocity({});
-            if (firing)
-                f.input().Press("FirePrimary");
-            else
-                f.input().Release("FirePrimary");
-            f.Frames(1);
-        }
+        for (int i = 0; i < frames && !until(); ++i)
+            test::HoldOnTarget(f, *target, fuselage->transform().position(), 150, firing);
     }
     void Fly(float seconds, bool firing) {
         Fly(seconds, firing, [] { return false; });

@@ -1,7 +1,5 @@
-// Gunnery: the player's fixed guns against a bomber in flight. The attacker sits on a firing
-// rig that holds it a set distance behind the target, matched in speed and pointed at a place
-// on it, so that what is judged is the guns, the rounds and the damage, not the flying; the
-// trigger is the player's own "FirePrimary".
+// Gunnery: the player's fixed guns against a bomber in flight, from the firing rig
+// (tests/support/FiringRig.h), and the wing guns' convergence on a fixed mount.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +18,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/time/Time.h"
 #include "powerplant/PistonEngine.h"
+#include "support/FiringRig.h"
 #include "support/PilotedFlight.h"
 #include "support/TestScene.h"
 #include "weapons/Bullet.h"
@@ -48,19 +47,8 @@ struct Range {
     /// bomber's frame, pointed at it, the trigger held while `firing`.
     void Fly(float seconds, Vec3 aim, bool firing) {
         const int frames = int(std::lround(seconds / Time::fixedDeltaTime));
-        for (int i = 0; i < frames; ++i) {
-            const Transform& tt = target->transform();
-            const Vec3 at = tt.TransformPoint(aim);
-            const Vec3 from = at - tt.forward() * distance;
-            f.object->transform().SetPose(from, Quat::LookRotation(at - from, Vec3::Up()));
-            f.body->SetVelocity(target->Get<RigidBody>()->velocity());
-            f.body->SetAngularVelocity({});
-            if (firing)
-                f.input().Press("FirePrimary");
-            else
-                f.input().Release("FirePrimary");
-            f.Frames(1);
-        }
+        for (int i = 0; i < frames; ++i)
+            test::HoldOnTarget(f, *target, target->transform().TransformPoint(aim), distance, firing);
     }
     int RoundsFired() const {
         int n = 0;

@@ -114,8 +114,10 @@ struct PhysicsBody : PhysicsTag {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<PhysicsCollider*> members;   ///< Child and attached Trigger colliders
+    std::vector<PhysicsCollider*> triggers;  ///< the attached Trigger members, placed after every move
     std::vector<PhysicsCollider*> children;  ///< compound child i is children[i]
     bool rebuild = true;
+    bool boundsStale = false;  ///< a child moved; the compound's bounds are recomputed once for all
     uint64_t chain = 0;
     Vec3 scale{1, 1, 1};
 

@@ -747,24 +747,20 @@ void PhysicsWorld::SyncTransforms() { impl_->SyncIn(); }
 void PhysicsWorld::Impl::RunWheels(float dt) {
     if (wheels.empty()) return;
     // All rays first: each wheel may take out at most its share of its body's slip in one step.
-    struct Pending {
-        WheelContact* wheel;
-        PhysicsBody* body;
-        WheelContact::Probe probe;
-    };
-    std::vector<Pending> pending;
-    std::unordered_map<const PhysicsBody*, int> grounded;
+    wheelCasts.clear();
     for (WheelContact* w : wheels) {
         PhysicsBody* b = FindOwner(w->gameObject());
-        RigidBody* body = b && b->rb ? b->component : nullptr;
-        auto probe = WheelContact::Probe::Airborne;
-        scene.Guarded(*w, "WheelContact step", [&] { probe = w->Cast(owner, body); });
-        if (probe == WheelContact::Probe::Ground) grounded[b]++;
-        pending.push_back({w, b, probe});
+        if (b) b->groundedWheels = 0;
+        wheelCasts.push_back({w, b, WheelContact::Probe::Airborne});
     }
-    for (const Pending& p : pending) {
-        int n = p.body ? std::max(grounded[p.body], 1) : 1;
-        scene.Guarded(*p.wheel, "WheelContact step", [&] { p.wheel->Simulate(p.probe, n, dt); });
+    for (WheelCast& c : wheelCasts) {
+        RigidBody* body = c.body && c.body->rb ? c.body->component : nullptr;
+        scene.Guarded(*c.wheel, "WheelContact step", [&] { c.probe = c.wheel->Cast(owner, body); });
+        if (c.probe == WheelContact::Probe::Ground && c.body) c.body->groundedWheels++;
+    }
+    for (const WheelCast& c : wheelCasts) {
+        int n = c.body ? std::max(c.body->groundedWheels, 1) : 1;
+        scene.Guarded(*c.wheel, "WheelContact step", [&] { c.wheel->Simulate(c.probe, n, dt); });
     }
 }
 

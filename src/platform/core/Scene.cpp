@@ -309,6 +309,8 @@ void Scene::Step() {
     StartPending();
     time_.inStep = true;
     for (std::size_t i = 0; i < components_.size(); ++i) {
+        // Components lie scattered on the heap: fetch the ones a few calls ahead meanwhile.
+        if (i + 8 < components_.size()) __builtin_prefetch(components_[i + 8]);
         Component* c = components_[i];
         if (c && c->started_ && c->live_) Guarded(*c, "OnStep", [&] { c->OnStep(); });
     }
@@ -346,6 +348,7 @@ void Scene::Frame(float realSeconds) {
     }
     StartPending();
     for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (i + 8 < components_.size()) __builtin_prefetch(components_[i + 8]);
         Component* c = components_[i];
         if (c && c->started_ && c->live_) Guarded(*c, "OnFrame", [&] { c->OnFrame(); });
     }

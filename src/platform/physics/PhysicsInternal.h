@@ -21,6 +21,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/WheelContact.h"
 
 namespace propwash {
 
@@ -114,8 +115,10 @@ struct PhysicsBody : PhysicsTag {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<PhysicsCollider*> members;   ///< Child and attached Trigger colliders
+    std::vector<PhysicsCollider*> triggers;  ///< the attached Trigger members, placed after every move
     std::vector<PhysicsCollider*> children;  ///< compound child i is children[i]
     bool rebuild = true;
+    bool boundsStale = false;  ///< a child moved; the compound's bounds are recomputed once for all
     uint64_t chain = 0;
     Vec3 scale{1, 1, 1};
 
@@ -137,6 +140,7 @@ struct PhysicsBody : PhysicsTag {
     // State before the step, for the relative velocity of contacts.
     Vec3 preVelocity, preAngular, preCom;
     bool awakeBeforeStep = false;
+    int groundedWheels = 0;  ///< its wheels that found ground in this step's casts
 };
 
 // ---- the Bullet world ------------------------------------------------------------------
@@ -205,6 +209,13 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsBody>> bodies;         ///< registration order
     std::vector<std::unique_ptr<PhysicsCollider>> colliders;  ///< registration order
     std::vector<WheelContact*> wheels;                        ///< registration order
+    /// One step's wheel casts, kept between steps so that stepping allocates nothing.
+    struct WheelCast {
+        WheelContact* wheel;
+        PhysicsBody* body;
+        WheelContact::Probe probe;
+    };
+    std::vector<WheelCast> wheelCasts;
     std::unordered_map<const GameObject*, PhysicsBody*> bodyByObject;
     std::vector<PhysicsCollider*> pendingColliders;
     bool bodiesToRebuild = false;

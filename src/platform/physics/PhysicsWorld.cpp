@@ -206,7 +206,10 @@ void PhysicsWorld::Impl::Detach(PhysicsCollider& c) {
         world.removeCollisionObject(c.object.get());
         c.object.reset();
     }
-    if (c.body) std::erase(c.body->members, &c);
+    if (c.body) {
+        std::erase(c.body->members, &c);
+        std::erase(c.body->triggers, &c);
+    }
     c.body = nullptr;
     c.role = ColliderRole::Unresolved;
 }
@@ -270,6 +273,7 @@ void PhysicsWorld::Impl::ResolveCollider(PhysicsCollider& c) {
             c.relPose = RelativePose(go, *body);
             c.shapeToBody = c.relPose * c.shapeOffset;
             body->members.push_back(&c);
+            body->triggers.push_back(&c);
             obj->setWorldTransform(WorldPose(body->component->transform()) * c.shapeToBody);
         } else {
             obj->setWorldTransform(WorldPose(go.transform()) * c.shapeOffset);
@@ -519,7 +523,19 @@ void PhysicsWorld::Impl::SyncIn() {
         SyncBodySettings(*b);
         SyncBodyPose(*b);
     }
-    for (auto& c : colliders) SyncCollider(*c);
+    // Most colliders did not move; the cost is fetching each one's component and object
+    // from memory, so ask for them a few colliders ahead.
+    const std::size_t n = colliders.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) __builtin_prefetch(colliders[i + 8]->collider);
+        if (i + 4 < n) __builtin_prefetch(&colliders[i + 4]->collider->gameObject());
+        SyncCollider(*colliders[i]);
+    }
+    for (auto& b : bodies)
+        if (b->boundsStale) {
+            b->boundsStale = false;
+            if (b->compound) b->compound->recalculateLocalAabb();
+        }
     ResolvePending();
     for (auto& b : bodies) PlaceAttachedTriggers(*b);
 }
@@ -606,9 +622,11 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsCollider& c) {
     c.shapeToBody = c.relPose * c.shapeOffset;
     if (c.role == ColliderRole::Child && !c.body->rebuild && c.body->compound) {
         auto it = std::find(c.body->children.begin(), c.body->children.end(), &c);
-        if (it != c.body->children.end())
+        if (it != c.body->children.end()) {
             c.body->compound->updateChildTransform(int(it - c.body->children.begin()),
-                                                   Offset(-c.body->com) * c.shapeToBody, true);
+                                                   Offset(-c.body->com) * c.shapeToBody, false);
+            c.body->boundsStale = true;
+        }
     }
 }
 
@@ -616,7 +634,7 @@ void PhysicsWorld::Impl::PlaceAttachedTriggers(PhysicsBody& b) {
     if (!b.rb) return;
     btTransform pose;
     bool have = false;
-    for (PhysicsCollider* c : b.members) {
+    for (PhysicsCollider* c : b.triggers) {
         if (c->role != ColliderRole::Trigger || !c->object) continue;
         if (!have) {
             pose = ObjectPose(b);
@@ -729,24 +747,20 @@ void PhysicsWorld::SyncTransforms() { impl_->SyncIn(); }
 void PhysicsWorld::Impl::RunWheels(float dt) {
     if (wheels.empty()) return;
     // All rays first: each wheel may take out at most its share of its body's slip in one step.
-    struct Pending {
-        WheelContact* wheel;
-        PhysicsBody* body;
-        WheelContact::Probe probe;
-    };
-    std::vector<Pending> pending;
-    std::unordered_map<const PhysicsBody*, int> grounded;
+    wheelCasts.clear();
     for (WheelContact* w : wheels) {
         PhysicsBody* b = FindOwner(w->gameObject());
-        RigidBody* body = b && b->rb ? b->component : nullptr;
-        auto probe = WheelContact::Probe::Airborne;
-        scene.Guarded(*w, "WheelContact step", [&] { probe = w->Cast(owner, body); });
-        if (probe == WheelContact::Probe::Ground) grounded[b]++;
-        pending.push_back({w, b, probe});
+        if (b) b->groundedWheels = 0;
+        wheelCasts.push_back({w, b, WheelContact::Probe::Airborne});
     }
-    for (const Pending& p : pending) {
-        int n = p.body ? std::max(grounded[p.body], 1) : 1;
-        scene.Guarded(*p.wheel, "WheelContact step", [&] { p.wheel->Simulate(p.probe, n, dt); });
+    for (WheelCast& c : wheelCasts) {
+        RigidBody* body = c.body && c.body->rb ? c.body->component : nullptr;
+        scene.Guarded(*c.wheel, "WheelContact step", [&] { c.probe = c.wheel->Cast(owner, body); });
+        if (c.probe == WheelContact::Probe::Ground && c.body) c.body->groundedWheels++;
+    }
+    for (const WheelCast& c : wheelCasts) {
+        int n = c.body ? std::max(c.body->groundedWheels, 1) : 1;
+        scene.Guarded(*c.wheel, "WheelContact step", [&] { c.wheel->Simulate(c.probe, n, dt); });
     }
 }
 

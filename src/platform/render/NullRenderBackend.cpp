@@ -96,31 +96,36 @@ void NullRenderBackend::RenderFrame(float dt) {
 
     RenderStats f;
     f.frames = frame_.frames + 1;
-    for (auto& [id, light] : lights_) {
-        if (!light.enabled || light.settings.shadows == ShadowMode::None) continue;
-        for (auto& [rid, entry] : renderers_) {
-            const RendererDesc& r = entry.desc;
-            if (r.visible && r.castShadows && r.mesh && !r.mesh->empty()) f.shadowDrawCalls++;
-        }
-    }
+    int shadowLights = 0;
+    for (auto& [id, light] : lights_)
+        if (light.enabled && light.settings.shadows != ShadowMode::None) shadowLights++;
     std::vector<const CameraDesc*> order;
     for (auto& [id, c] : cameras_)
         if (c.enabled) order.push_back(&c);
     std::stable_sort(order.begin(), order.end(),
                      [](const CameraDesc* a, const CameraDesc* b) { return a->settings.depth < b->settings.depth; });
-    for (const CameraDesc* c : order) {
-        uint32_t mask = c->settings.cullingMask;
-        f.camerasDrawn++;
-        for (auto& [id, entry] : renderers_) {
-            const RendererDesc& r = entry.desc;
-            if (!r.visible || !r.mesh || r.mesh->empty() || !LayerVisible(mask, r)) continue;
-            f.drawCalls++;
-            f.triangles += r.mesh->triangleCount();
-        }
-        for (auto& [id, p] : particles_)
-            if (p.sim.count() > 0 && LayerVisible(mask, p.desc)) f.drawCalls++;
-        for (auto& [id, l] : lines_)
-            if (l.desc.visible && LinePointCount(LineId{id}) >= 2 && LayerVisible(mask, l.desc)) f.drawCalls++;
+    f.camerasDrawn = int(order.size());
+    // One walk over each table serves every shadow light and every camera.
+    auto camerasSeeing = [&](const auto& desc) {
+        int n = 0;
+        for (const CameraDesc* c : order)
+            if (LayerVisible(c->settings.cullingMask, desc)) n++;
+        return n;
+    };
+    for (auto& [id, entry] : renderers_) {
+        const RendererDesc& r = entry.desc;
+        if (!r.visible || !r.mesh || r.mesh->empty()) continue;
+        if (r.castShadows) f.shadowDrawCalls += shadowLights;
+        const int n = camerasSeeing(r);
+        f.drawCalls += n;
+        f.triangles += int64_t(n) * r.mesh->triangleCount();
+    }
+    for (auto& [id, p] : particles_)
+        if (p.sim.count() > 0) f.drawCalls += camerasSeeing(p.desc);
+    for (auto& [id, l] : lines_) {
+        const std::size_t points =
+            l.desc.settings.mode == LineMode::Trail ? l.trail.points().size() : l.desc.points.size();
+        if (l.desc.visible && points >= 2) f.drawCalls += camerasSeeing(l.desc);
     }
     f.texts = int(texts_.size());
     lastTexts_ = std::move(texts_);

@@ -56,6 +56,11 @@ void ParticleSimulation::Emit(int count, const Mat4& emitterToWorld) {
 
 void ParticleSimulation::Advance(float dt, const Mat4& emitterToWorld) {
     if (!(dt > 0)) return;
+    if (idle()) {
+        hasLastPosition_ = false;
+        playing_ = false;
+        return;
+    }
     // Age and move what is alive.
     float life = Life(settings_);
     Vec3 gravity{0, -kGravity * settings_.gravityModifier, 0};

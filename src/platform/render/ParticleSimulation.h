@@ -37,6 +37,8 @@ public:
     /// Playing and inside the emission cycle.
     bool isEmitting() const { return emitting_; }
     int count() const { return int(particles_.size()); }
+    /// Nothing alive and nothing to emit: advancing it needs no emitter pose.
+    bool idle() const { return !emitting_ && particles_.empty(); }
     const std::vector<Particle>& particles() const { return particles_; }
     const ParticleSettings& settings() const { return settings_; }
     /// s into the current cycle.

@@ -180,7 +180,8 @@ protected:
     /// or non-finite `dt` counts as 0.
     void AdvanceEffects(float dt) {
         if (!std::isfinite(dt) || dt < 0) dt = 0;
-        for (auto& [id, p] : particles_) p.sim.Advance(dt, InstanceToWorld(p.desc));
+        // Most systems wait idle for their moment (a hit, a fire): skip composing their pose.
+        for (auto& [id, p] : particles_) p.sim.Advance(dt, p.sim.idle() ? Mat4::Identity() : InstanceToWorld(p.desc));
         for (auto& [id, l] : lines_)
             if (l.desc.settings.mode == LineMode::Trail && l.desc.visible)
                 l.trail.Advance(dt, InstanceToWorld(l.desc).TransformPoint({}), l.desc.settings);

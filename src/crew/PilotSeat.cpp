@@ -430,6 +430,23 @@ void PilotSeat::SafeFlight(OrvAircraft& a) {
         }
     }
 
+    // The target met nose to nose: closing too fast to fire on, the pursuit steers straight
+    // into it. Within a few seconds of a pass closer than a few spans, turn away from where
+    // it will pass, so that the merge is a pass and not a collision.
+    if (const OrvAircraft* t = target.get(); t && !t->destroyed) {
+        const AI::GeometricData gd = AI::Geometry(a, *t);
+        const Vec3 relVel = VelocityOf(*t) - VelocityOf(a);
+        const float closing = relVel.SqrLength();
+        const float tPass = closing > 0 ? -Dot(gd.dir, relVel) / closing : 0.0f;
+        const Vec3 miss = gd.dir + relVel * tPass;  // where it stands at the closest pass
+        const float passDistance = passSpans * std::max(t->wingSpan, a.wingSpan);
+        if (tPass > 0 && tPass < passWarningTime && (gd.closure < minClosure || tPass < 1) &&
+            miss.Length() < passDistance) {
+            const Vec3 away = miss.Length() > 0.5f ? -miss.Normalized() : seat.right();
+            PrioritizeDirection(seat.forward() + away, 0.5f, 0.8f);
+        }
+    }
+
     // Overspeed: the throttle comes off from 70 % of the limit and is shut at 90 %; from
     // 80 % the aircraft pulls up.
     const float e = d->InAirSpeed();

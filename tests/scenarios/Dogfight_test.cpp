@@ -218,8 +218,9 @@ TEST_P(OverTheHills, NoUndamagedAircraftFliesIntoTheTerrain) {
                                   std::to_string(int(a->transform().position().z)));
         }
     });
-    EXPECT_TRUE(crashes.empty()) << crashes.size()
-                                 << " undamaged aircraft flew into the terrain, the first: " << crashes.front();
+    EXPECT_TRUE(crashes.empty()) << crashes.size() << " undamaged aircraft flew into the terrain, the first: "
+                                 << (crashes.empty() ? std::string() : crashes.front()) << " (the high ground at "
+                                 << top.x << ", " << top.z << ", " << top.height << " m)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OverTheHills, ::testing::Range<uint64_t>(1, 21), SeedName);

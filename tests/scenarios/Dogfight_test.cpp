@@ -71,22 +71,21 @@ TEST_P(EightOnEight, StaysFiniteAndWithinTheSpeedLimit) {
     // measures speed: the indicated speed (ObjectData::InAirSpeed) against maxSpeed.
     MissionRun run("eight-on-eight", {{"Squadron0Player", 0}}, GetParam());
     ASSERT_TRUE(run.ok()) << run.log.Dump();
-    const std::vector<OrvAircraft*> all = run.Aircraft();
-    ASSERT_EQ(all.size(), 16u);
+    ASSERT_EQ(run.Aircraft().size(), 16u);
     std::map<const OrvAircraft*, double> overSince;  // s the aircraft has been over its limit since
-    std::map<const OrvAircraft*, double> worstOver;
+    std::map<std::string, double> worstOver;         // by the aircraft's description
     std::string bad;
     int step = 0;
     constexpr int every = 5;
     run.Seconds(600, [&] {
         if (!bad.empty() || ++step % every) return;
         const double now = run.time();
-        for (const OrvAircraft* a : all) {
+        // Aircraft still in the scene, wrecks included.
+        for (const OrvAircraft* a : run.Aircraft()) {
+            std::ostringstream who;
+            who << a->gameObject().name() << " (squadron " << a->squadronId << ", place " << a->placeInSquad << ")";
             if (std::string field = FirstBadValue(*a); !field.empty()) {
-                std::ostringstream s;
-                s << a->gameObject().name() << " (squadron " << a->squadronId << ", place " << a->placeInSquad
-                  << "): " << field << " not finite at " << now << " s";
-                bad = s.str();
+                bad = who.str() + ": " + field + " not finite at " + std::to_string(now) + " s";
                 return;
             }
             const ObjectData* d = a->data.get();
@@ -95,13 +94,12 @@ TEST_P(EightOnEight, StaysFiniteAndWithinTheSpeedLimit) {
                 continue;
             }
             const double since = overSince.emplace(a, now).first->second;
-            worstOver[a] = std::max(worstOver[a], now - since);
+            worstOver[who.str()] = std::max(worstOver[who.str()], now - since);
         }
     });
     EXPECT_TRUE(bad.empty()) << bad;
-    for (const auto& [a, seconds] : worstOver)
-        EXPECT_LE(seconds, 2.0) << a->gameObject().name() << " (squadron " << a->squadronId << ", place "
-                                << a->placeInSquad << ") flew beyond its maximum speed for " << seconds << " s";
+    for (const auto& [who, seconds] : worstOver)
+        EXPECT_LE(seconds, 2.0) << who << " flew beyond its maximum speed for " << seconds << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EightOnEight, ::testing::Range<uint64_t>(1, 21), SeedName);
@@ -233,8 +231,9 @@ TEST_P(FourShip, FollowersHoldTheirStationsAndTheirSpacing) {
     // One four-ship of Mustangs alone on patrol for 5 minutes.
     MissionRun run("eight-on-eight", {{"SquadronsAmount", 1}, {"Squadron0Player", 0}}, GetParam());
     ASSERT_TRUE(run.ok()) << run.log.Dump();
-    const std::vector<OrvAircraft*> ship = run.Squadron(0);
-    ASSERT_EQ(ship.size(), 4u);
+    const std::vector<OrvAircraft*> places = run.Squadron(0);
+    ASSERT_EQ(places.size(), 4u);
+    const std::vector<Ref<OrvAircraft>> ship(places.begin(), places.end());
     const Formation* formation = ship[0]->card ? ship[0]->card->formation : nullptr;
     ASSERT_NE(formation, nullptr);
     ASSERT_GE(formation->aircraftPositions.size(), 4u);
@@ -243,6 +242,7 @@ TEST_P(FourShip, FollowersHoldTheirStationsAndTheirSpacing) {
     std::string tooClose;
     run.Seconds(300, [&] {
         const double now = run.time();
+        if (std::any_of(ship.begin(), ship.end(), [](const Ref<OrvAircraft>& a) { return !a.get(); })) return;
         const Transform& lt = ship[0]->transform();
         // The station as the followers fly it: the offset in the leader's levelled axes,
         // sideways mirrored when the leader is inverted.
@@ -297,17 +297,19 @@ float SegmentDistance(Vec3 a, Vec3 b) {
 /// `target`'s position, the round's path and the target's both taken step by step.
 class RoundTracker {
 public:
-    RoundTracker(Scene& scene, const OrvAircraft& shooter, const OrvAircraft& target)
-        : scene_(scene), shooter_(shooter), target_(target) {}
+    RoundTracker(Scene& scene, OrvAircraft& shooter, OrvAircraft& target)
+        : scene_(scene), shooter_(&shooter), target_(&target) {}
 
     /// After each step.
     void Step() {
-        const Vec3 tp = target_.transform().position();
-        const Vec3 tv = Velocity(target_);
+        const OrvAircraft* target = target_.get();
+        if (!target) return;
+        const Vec3 tp = target->transform().position();
+        const Vec3 tv = Velocity(*target);
         std::map<const Bullet*, bool> live;
         for (GameObject* o : scene_.objects()) {
             const Bullet* b = o->Get<Bullet>();
-            if (!b || b->shooter.get() != &shooter_ || b->spent() || !o->activeInHierarchy()) continue;
+            if (!b || b->shooter.get() != shooter_.get() || b->spent() || !o->activeInHierarchy()) continue;
             live[b] = true;
             const Vec3 rel = o->transform().position() - tp;
             auto it = flying_.find(b);
@@ -351,8 +353,8 @@ private:
     }
 
     Scene& scene_;
-    const OrvAircraft& shooter_;
-    const OrvAircraft& target_;
+    Ref<OrvAircraft> shooter_;
+    Ref<OrvAircraft> target_;
     std::map<const Bullet*, Round> flying_;
     std::vector<float> closest_;
 };
@@ -377,9 +379,9 @@ TEST(CrossingTarget, AComputerPilotPutsItsRoundsOnIt) {
             ASSERT_TRUE(run.ok()) << run.log.Dump();
             OrvAircraft* shooter = run.Squadron(0).at(0);
             OrvAircraft* target = run.Squadron(1).at(0);
+            const float half = target->wingSpan / 2;
             RoundTracker tracker(run.scene(), *shooter, *target);
             run.Seconds(30, [&] { tracker.Step(); });
-            const float half = target->wingSpan / 2;
             const auto& c = tracker.closest();
             const int on = int(std::count_if(c.begin(), c.end(), [&](float d) { return d <= half; }));
             rounds += int(c.size());

@@ -46,6 +46,7 @@ public:
     static constexpr float priorityMargin = 200;    ///< m above the terrain for the priority point
     static constexpr float groundWarningTime = 7;   ///< s of sink to the terrain that start a pull-up
     static constexpr float passWarningTime = 1.5f;  ///< s before a close pass with the target that start a turn away
+    static constexpr float mateWarningTime = 1;     ///< s ahead a close pass with a squadron mate is foreseen
     static constexpr float passSpans = 3;  ///< wing spans: a pass with the target closer than this is turned away from
     static constexpr float steepDive = 0.7f;   ///< nose-down share of the forward axis beyond which a pull-out is flown
     static constexpr float aiTrimRate = 0.2f;  ///< trim travel per second at full pitch input

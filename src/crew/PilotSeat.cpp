@@ -416,7 +416,9 @@ void PilotSeat::SafeFlight(OrvAircraft& a) {
         crashWarned_ = false;
     }
 
-    // Squadron mates too close: climb or dive away from them.
+    // Squadron mates too close, or closing to pass too close within mateWarningTime: climb
+    // or dive away from where they will be. Two fighters converging at 50 m/s close the
+    // spacing in a fraction of a second, too late to turn away once inside it.
     const Formation* formation = a.card ? a.card->formation : nullptr;
     const auto* squad = Squadron(a.squadronId);
     if (formation && squad && squad->size() > 1) {
@@ -424,9 +426,30 @@ void PilotSeat::SafeFlight(OrvAircraft& a) {
             const OrvAircraft* mate = (*squad)[i].get();
             if (int(i) == a.placeInSquad || !mate || mate == &a) continue;
             const Vec3 toMate = mate->transform().position() - seat.position();
-            if (toMate.Length() >= formation->minDistance) continue;
-            const float b = seat.InverseTransformDirection(toMate).y > 0 ? -0.25f : 0.25f;
+            const Vec3 relVel = VelocityOf(*mate) - VelocityOf(a);
+            const float closing = relVel.SqrLength();
+            const float tPass = closing > 0 ? std::clamp(-Dot(toMate, relVel) / closing, 0.0f, mateWarningTime) : 0.0f;
+            const Vec3 atPass = toMate + relVel * tPass;
+            if (atPass.Length() >= formation->minDistance) continue;
+            const float b = seat.InverseTransformDirection(atPass).y > 0 ? -0.25f : 0.25f;
             PrioritizeDirection(seat.forward() + seat.up() * b, 0.1f, 0.5f);
+        }
+    }
+
+    // The target met nose to nose: closing too fast to fire on, the pursuit steers straight
+    // into it. Within a few seconds of a pass closer than a few spans, turn away from where
+    // it will pass, so that the merge is a pass and not a collision.
+    if (const OrvAircraft* t = target.get(); t && !t->destroyed) {
+        const AI::GeometricData gd = AI::Geometry(a, *t);
+        const Vec3 relVel = VelocityOf(*t) - VelocityOf(a);
+        const float closing = relVel.SqrLength();
+        const float tPass = closing > 0 ? -Dot(gd.dir, relVel) / closing : 0.0f;
+        const Vec3 miss = gd.dir + relVel * tPass;  // where it stands at the closest pass
+        const float passDistance = passSpans * std::max(t->wingSpan, a.wingSpan);
+        if (tPass > 0 && tPass < passWarningTime && (gd.closure < minClosure || tPass < 1) &&
+            miss.Length() < passDistance) {
+            const Vec3 away = miss.Length() > 0.5f ? -miss.Normalized() : seat.right();
+            PrioritizeDirection(seat.forward() + away, 0.5f, 0.8f);
         }
     }
 

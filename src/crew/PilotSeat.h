@@ -13,7 +13,7 @@
 //              manoeuvres (`dogfightAction`) while it is not;
 //   priority   a timed override steering towards `priorityDirection` whatever the mode
 //              wants: breaks, dogfight manoeuvres and the safety layer (ground, squadron
-//              mates, overspeed) start one.
+//              mates, a head-on pass with the target, overspeed) start one.
 // Fighters look for a target every 2 s. Steering goes through AutoTargetFlight and
 // SetControls. An aircraft standing at idle throttle (parked or landed) is left where it
 // is, on its brakes; the brakes are also held at idle or with the engines off. An
@@ -45,6 +45,9 @@ public:
     static constexpr float pursuitMargin = 120;     ///< m above the terrain for the pursuit point
     static constexpr float priorityMargin = 200;    ///< m above the terrain for the priority point
     static constexpr float groundWarningTime = 7;   ///< s of sink to the terrain that start a pull-up
+    static constexpr float passWarningTime = 1.5f;  ///< s before a close pass with the target that start a turn away
+    static constexpr float mateWarningTime = 1;     ///< s ahead a close pass with a squadron mate is foreseen
+    static constexpr float passSpans = 3;  ///< wing spans: a pass with the target closer than this is turned away from
     static constexpr float steepDive = 0.7f;   ///< nose-down share of the forward axis beyond which a pull-out is flown
     static constexpr float aiTrimRate = 0.2f;  ///< trim travel per second at full pitch input
 

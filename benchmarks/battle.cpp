@@ -26,15 +26,13 @@
 #include "crew/CrewMember.h"
 #include "crew/PilotSeat.h"
 #include "game/GameManager.h"
+#include "main/BenchScene.h"
 #include "main/GameTypes.h"
 #include "objects/OrvAircraft.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/input/VirtualInput.h"
-#include "platform/render/NullRenderBackend.h"
 #include "platform/settings/Settings.h"
-#include "platform/sound/NullSoundBackend.h"
 #include "platform/time/Time.h"
 #include "weapons/Gun.h"
 
@@ -76,38 +74,26 @@ void WriteBattleMission(Settings& settings) {
 
 struct Battle {
     Assets assets{std::string(PROPWASH_SOURCE_DIR) + "/content"};
-    Settings settings;
-    NullRenderBackend render;
-    NullSoundBackend sound;
-    VirtualInput input;
-    std::unique_ptr<Scene> scene;
+    std::unique_ptr<BenchScene> bench;
+    Scene* scene = nullptr;  ///< the bench's scene; null when the battle could not be set up
 
     explicit Battle(bool pilots) {
         Log::SetLevel(LogLevel::Error);
-        render.SetDrawCounting(false);  // as `propwash run` renders
         RegisterGameTypes();
-        WriteBattleMission(settings);
         const std::string name = "channel";
-        SceneServices services;
-        services.assets = &assets;
-        services.settings = &settings;
-        services.input = &input;
-        services.render = &render;
-        services.sound = &sound;
-        scene = std::make_unique<Scene>(services, name);
-        scene->random().Seed(7);
-        if (!assets.LoadScene(*scene, name) || GameManager::missionErrors > 0 || Flying() != kAircraft) {
-            scene.reset();
+        bench = std::make_unique<BenchScene>(assets, name);
+        bench->render().SetDrawCounting(false);  // as `propwash run` renders
+        WriteBattleMission(bench->settings());
+        bench->scene().random().Seed(7);
+        if (!assets.LoadScene(bench->scene(), name) || GameManager::missionErrors > 0 || Flying() != kAircraft) {
+            bench.reset();
             return;
         }
+        scene = &bench->scene();
         if (!pilots)
             for (CrewMember* crew : Crew())
                 if (!crew->seats.empty() && dynamic_cast<PilotSeat*>(crew->seats[0].get())) crew->seats.clear();
         for (int i = 0; i < int(kWarmUp / Time::fixedDeltaTime); ++i) Frame();
-    }
-    ~Battle() {
-        scene.reset();
-        GameManager::ResetRegistries();
     }
     std::vector<CrewMember*> Crew() const {
         std::vector<CrewMember*> out;
@@ -124,9 +110,7 @@ struct Battle {
                 if (OrvAircraft* aircraft = a.get(); aircraft && n++ % kFiringShare == 0 && !aircraft->destroyed)
                     for (const auto& g : aircraft->primaries)
                         if (Gun* gun = g.get()) gun->Trigger(true);
-        scene->Frame(Time::fixedDeltaTime);
-        input.NewFrame();
-        render.RenderFrame(Time::fixedDeltaTime);
+        bench->Frame(Time::fixedDeltaTime);
     }
     long long RoundsFired() const {
         long long n = 0;

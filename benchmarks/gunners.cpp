@@ -25,17 +25,14 @@
 #include "crew/GunnerSeat.h"
 #include "game/GameManager.h"
 #include "game/Spawner.h"
+#include "main/BenchScene.h"
 #include "main/GameTypes.h"
 #include "objects/OrvAircraft.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/input/VirtualInput.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/render/NullRenderBackend.h"
-#include "platform/settings/Settings.h"
-#include "platform/sound/NullSoundBackend.h"
 #include "platform/time/Time.h"
 #include "weapons/Gun.h"
 #include "weapons/Turret.h"
@@ -61,32 +58,23 @@ constexpr Station kStations[kAttackers] = {{150, 400, 30}, {160, 450, -20}, {200
 
 struct Formation {
     Assets assets{std::string(PROPWASH_SOURCE_DIR) + "/content"};
-    Settings settings;
-    NullRenderBackend render;
-    NullSoundBackend sound;
-    VirtualInput input;
-    std::unique_ptr<Scene> scene;
+    std::unique_ptr<BenchScene> bench;
+    Scene* scene = nullptr;  ///< the bench's scene; null when the formation could not be set up
     std::vector<OrvAircraft*> bombers;
     std::vector<GameObject*> attackers;
 
     explicit Formation(bool gunners) {
         Log::SetLevel(LogLevel::Error);
         RegisterGameTypes();
-        GameManager::ResetRegistries();
-        SceneServices services;
-        services.assets = &assets;
-        services.settings = &settings;
-        services.input = &input;
-        services.render = &render;
-        services.sound = &sound;
-        scene = std::make_unique<Scene>(services, "gunners");
-        scene->random().Seed(7);
+        bench = std::make_unique<BenchScene>(assets, "gunners");
+        bench->scene().random().Seed(7);
         GameObject* bomber = assets.Template("aircraft/b25j");
         GameObject* fighter = assets.Template("aircraft/bf109g6");
         if (!bomber || !fighter) {
-            scene.reset();
+            bench.reset();
             return;
         }
+        scene = &bench->scene();
         for (int i = 0; i < kBombers; ++i) {
             const Vec3 at{40.0f * float(i % 3 - 1), kAltitude - 10.0f * float(i / 3), -30.0f * float(i / 3)};
             GameObject* o = scene->Clone(*bomber, at, Quat::Identity());
@@ -111,10 +99,6 @@ struct Formation {
         }
         for (int i = 0; i < int(kWarmUp / Time::fixedDeltaTime); ++i) Frame();
     }
-    ~Formation() {
-        scene.reset();
-        GameManager::ResetRegistries();
-    }
     /// The attackers put on their stations about the leader, pointed at it and matched in
     /// speed, then one frame.
     void Frame() {
@@ -129,9 +113,7 @@ struct Formation {
             body->SetVelocity(velocity);
             body->SetAngularVelocity({});
         }
-        scene->Frame(Time::fixedDeltaTime);
-        input.NewFrame();
-        render.RenderFrame(Time::fixedDeltaTime);
+        bench->Frame(Time::fixedDeltaTime);
     }
     long long RoundsFired() const {
         long long n = 0;

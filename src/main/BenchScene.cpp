@@ -10,6 +10,12 @@ BenchScene::BenchScene(Assets& assets, std::string name) : scene_(Services(asset
 
 BenchScene::~BenchScene() { GameManager::ResetRegistries(); }
 
+void BenchScene::Frame(float dt) {
+    scene_.Frame(dt);
+    input_.NewFrame();
+    render_.RenderFrame(dt);
+}
+
 SceneServices BenchScene::Services(Assets& assets) {
     SceneServices s;
     s.assets = &assets;

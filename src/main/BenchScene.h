@@ -25,6 +25,12 @@ public:
 
     Scene& scene() { return scene_; }
     VirtualInput& input() { return input_; }
+    /// The throw-away store the scene reads its mission keys from.
+    Settings& settings() { return settings_; }
+    NullRenderBackend& render() { return render_; }
+    /// One frame of `dt` s as a headless run takes it: the scene's frame, the inputs'
+    /// next frame, then the renderer's.
+    void Frame(float dt);
 
 private:
     SceneServices Services(Assets& assets);

@@ -25,6 +25,7 @@
 #include "platform/render/NullRenderBackend.h"
 #include "platform/settings/Settings.h"
 #include "support/Approx.h"
+#include "support/MissionRun.h"
 #include "support/TestScene.h"
 
 namespace propwash {
@@ -48,20 +49,8 @@ struct FollowCameraMission : ::testing::Test {
     void Start(const std::string& missionName = "channel-patrol", const std::vector<MissionKey>& keys = {}) {
         RegisterGameTypes();
         const std::string file = test::TestScene::ContentRoot() + "/missions/" + missionName + ".json";
-        auto mission = MissionFile::Load(file);
-        ASSERT_TRUE(mission) << log.Dump();
-        for (const MissionKey& key : keys)
-            for (MissionKey& k : mission->keys)
-                if (k.name == key.name) k.value = key.value;
-        std::string name = PrepareMissionScene(*mission, file, settings, assets);
-        ASSERT_FALSE(name.empty()) << log.Dump();
-        SceneServices services;
-        services.assets = &assets;
-        services.settings = &settings;
-        services.input = &input;
-        services.render = &render;
-        scene = std::make_unique<Scene>(services, name);
-        ASSERT_TRUE(assets.LoadScene(*scene, name)) << log.Dump();
+        scene = test::LoadMissionScene(file, {settings, assets, input, render}, keys);
+        ASSERT_NE(scene, nullptr) << log.Dump();
         GameObject* rig = scene->Find("Player camera");
         ASSERT_NE(rig, nullptr);
         follow = rig->Get<FollowCamera>();

@@ -26,6 +26,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/NullRenderBackend.h"
 #include "platform/settings/Settings.h"
+#include "support/MissionRun.h"
 #include "support/TestScene.h"
 
 namespace propwash {
@@ -57,19 +58,10 @@ protected:
     }
     void Load() {
         const std::string file = test::TestScene::ContentRoot() + "/missions/" + GetParam() + ".json";
-        auto mission = MissionFile::Load(file);
-        ASSERT_TRUE(mission) << log.Dump();
-        const std::string name = PrepareMissionScene(*mission, file, settings, assets);
-        ASSERT_FALSE(name.empty()) << log.Dump();
+        scene = test::LoadMissionScene(file, {settings, assets, input, render});
+        ASSERT_NE(scene, nullptr) << log.Dump();
         for (int i = 0; i < settings.GetInt("SquadronsAmount"); ++i)
             amount += settings.GetInt("Squadron" + std::to_string(i) + "Amount");
-        SceneServices services;
-        services.assets = &assets;
-        services.settings = &settings;
-        services.input = &input;
-        services.render = &render;
-        scene = std::make_unique<Scene>(services, name);
-        ASSERT_TRUE(assets.LoadScene(*scene, name)) << log.Dump();
     }
 };
 

@@ -31,6 +31,7 @@
 #include "powerplant/HydraulicSystem.h"
 #include "powerplant/PistonEngine.h"
 #include "powerplant/Propeller.h"
+#include "support/MissionRun.h"
 #include "support/TestScene.h"
 #include "weapons/Gun.h"
 
@@ -49,18 +50,9 @@ struct SceneReportTest : ::testing::Test {
 
     void SetUp() override {
         RegisterGameTypes();
-        const std::string file = test::TestScene::ContentRoot() + "/missions/channel-patrol.json";
-        auto mission = MissionFile::Load(file);
-        ASSERT_TRUE(mission) << log.Dump();
-        const std::string name = PrepareMissionScene(*mission, file, settings, assets);
-        ASSERT_FALSE(name.empty()) << log.Dump();
-        SceneServices services;
-        services.assets = &assets;
-        services.settings = &settings;
-        services.input = &input;
-        services.render = &render;
-        scene = std::make_unique<Scene>(services, name);
-        ASSERT_TRUE(assets.LoadScene(*scene, name)) << log.Dump();
+        scene = test::LoadMissionScene(test::TestScene::ContentRoot() + "/missions/channel-patrol.json",
+                                       {settings, assets, input, render});
+        ASSERT_NE(scene, nullptr) << log.Dump();
         player = GameManager::player.get();
         ASSERT_NE(player, nullptr);
     }

@@ -1,6 +1,7 @@
 #include "support/MissionRun.h"
 
 #include <cmath>
+#include <optional>
 #include <regex>
 
 #include "game/GameManager.h"
@@ -14,6 +15,34 @@
 #include "support/TestScene.h"
 
 namespace propwash::test {
+namespace {
+
+std::unique_ptr<Scene> LoadMissionScene(const std::string& path, const MissionServices& services,
+                                        const std::vector<MissionKey>& keys, std::optional<uint64_t> seed) {
+    auto mission = MissionFile::Load(path);
+    if (!mission) return nullptr;
+    for (const MissionKey& key : keys)
+        for (MissionKey& k : mission->keys)
+            if (k.name == key.name) k.value = key.value;
+    const std::string name = PrepareMissionScene(*mission, path, services.settings, services.assets);
+    if (name.empty()) return nullptr;
+    SceneServices s;
+    s.assets = &services.assets;
+    s.settings = &services.settings;
+    s.input = &services.input;
+    s.render = &services.render;
+    auto scene = std::make_unique<Scene>(s, name);
+    if (seed) scene->random().Seed(*seed);
+    if (!services.assets.LoadScene(*scene, name)) return nullptr;
+    return scene;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> LoadMissionScene(const std::string& path, const MissionServices& services,
+                                        const std::vector<MissionKey>& keys) {
+    return LoadMissionScene(path, services, keys, std::nullopt);
+}
 
 MissionRun::MissionRun(const std::string& mission, const Json& overrides, uint64_t seed)
     : assets_(TestScene::ContentRoot()) {
@@ -37,19 +66,8 @@ MissionRun::MissionRun(const std::string& mission, const Json& overrides, uint64
             ++it;
     }
     const std::string path = dir_.Write(mission + ".json", file.dump(2));
-    auto loaded = MissionFile::Load(path);
-    if (!loaded) return;
-    const std::string name = PrepareMissionScene(*loaded, path, settings_, assets_);
-    if (name.empty()) return;
-    SceneServices services;
-    services.assets = &assets_;
-    services.settings = &settings_;
-    services.input = &input_;
-    services.render = &render_;
-    auto scene = std::make_unique<Scene>(services, name);
-    scene->random().Seed(seed);
-    if (!assets_.LoadScene(*scene, name)) return;
-    if (GameManager::missionErrors > 0) return;
+    auto scene = LoadMissionScene(path, {settings_, assets_, input_, render_}, {}, seed);
+    if (!scene || GameManager::missionErrors > 0) return;
     scene_ = std::move(scene);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "main/MissionFile.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -30,6 +31,20 @@ class OrvAircraft;
 class Scene;
 
 namespace test {
+
+struct MissionServices {
+    Settings& settings;
+    Assets& assets;
+    VirtualInput& input;
+    NullRenderBackend& render;
+};
+
+/// The scene of the mission file at `path` with each of `keys` replacing the file's key of
+/// its name, its keys written into the services' settings and its map loaded, as the
+/// headless runner builds it; null when the file, its map or the scene does not load (the
+/// log says why).
+std::unique_ptr<Scene> LoadMissionScene(const std::string& path, const MissionServices& services,
+                                        const std::vector<MissionKey>& keys = {});
 
 class MissionRun {
 public:

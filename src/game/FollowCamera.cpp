@@ -1,6 +1,7 @@
 #include "game/FollowCamera.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -37,7 +38,8 @@ void FollowCamera::Reflect(Fields& f) {
 void FollowCamera::OnStart() {
     for (const char* name : {"Terrain", "Water"})
         if (int layer = scene().layers().NameToLayer(name); layer >= 0) groundMask_ |= 1u << layer;
-    if (Camera* camera = gameObject().GetInChildren<Camera>()) {
+    camera_ = gameObject().GetInChildren<Camera>();
+    if (Camera* camera = camera_.get()) {
         fieldOfView_ = camera->fieldOfView();
         const Settings* settings = scene().services().settings;
         float range = settings ? settings->GetFloat("MaxViewRange", defaultViewRange) : defaultViewRange;
@@ -62,7 +64,7 @@ void FollowCamera::OnFrame() {
     if (followed_ != aircraft) return Snap();
     ReadViews(*aircraft);
     if (PlayerCamera::view != 0) return PlaceInCrew(*aircraft);
-    if (Camera* camera = gameObject().GetInChildren<Camera>(); camera && camera->fieldOfView() != fieldOfView_)
+    if (Camera* camera = camera_.get(); camera && camera->fieldOfView() != fieldOfView_)
         camera->SetFieldOfView(fieldOfView_);  // back from the sight's narrow view
     Vec3 wanted = WantedOffset(*aircraft);
     float k = smoothTime > 0 ? 1 - std::exp(-dt / smoothTime) : 1;
@@ -86,8 +88,13 @@ void FollowCamera::ReadInput(float dt) {
 void FollowCamera::ReadViews(OrvAircraft& aircraft) {
     const VirtualInput* input = scene().services().input;
     if (!input) return;
+    static const std::array<std::string, 12> kNames = [] {
+        std::array<std::string, 12> names;
+        for (int t = -2; t <= 9; ++t) names[std::size_t(t + 2)] = "View" + std::to_string(t);
+        return names;
+    }();
     for (int t = -2; t <= 9; ++t) {
-        if (t == -1 || t == PlayerCamera::view || !input->GetButtonDown("View" + std::to_string(t))) continue;
+        if (t == -1 || t == PlayerCamera::view || !input->GetButtonDown(kNames[std::size_t(t + 2)])) continue;
         const int before = PlayerCamera::view;
         if (!PlayerCamera::SwitchView(t, aircraft) || t == 0) continue;
         if (before == 0) yawOffset_ = pitchOffset_ = 0;
@@ -110,7 +117,7 @@ void FollowCamera::PlaceInCrew(const OrvAircraft& aircraft) {
     const Transform& body = aircraft.transform();
     const GameObject* head = crew ? crew->head.get() : nullptr;
     const Vec3 position = head ? head->transform().position() : body.position();
-    Camera* camera = gameObject().GetInChildren<Camera>();
+    Camera* camera = camera_.get();
     if (crew && crew->currentInterface == SeatInterface::Bombardier && aircraft.bombSight) {
         if (camera) camera->SetFieldOfView(aircraft.bombSight->fov);
         return transform().SetPose(position, aircraft.bombSight->transform().rotation());

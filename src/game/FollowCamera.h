@@ -78,6 +78,7 @@ private:
     float zoom_ = 1;         ///< factor on the distance, minZoom..maxZoom
     Vec3 offset_;            ///< m, world, the smoothed offset from the aircraft
     Ref<OrvAircraft> followed_;
+    Ref<Camera> camera_;       ///< the rig's camera, found at start
     uint32_t groundMask_ = 0;  ///< layers the rig stays above
     float fieldOfView_ = 60;   ///< degrees, the camera's own, outside the bombsight
 };

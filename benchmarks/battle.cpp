@@ -2,11 +2,11 @@
 // Mustangs in 25 four-ships against 100 109s in 25 four-ships, released 2 km apart at
 // 3,000 to 5,000 m and flying at each other, on one thread.
 //
+//   BM_Battle/pilots:0   every pilot seat unplugged from its crew member, so nobody works
+//                        the controls and they stay as the air start left them: the
+//                        baseline the pilots' cost is read against
 //   BM_Battle/pilots:1   each frame as the game runs it: every pilot seat works its
-//                        aircraft's controls (whatever the computer's seat does today)
-//   BM_Battle/pilots:0   the same battle with every pilot seat unplugged from its crew
-//                        member, so nobody works the controls and they stay as the air
-//                        start left them: the baseline the pilots' cost is read against
+//                        aircraft's controls
 //
 // In both, every fourth aircraft holds its fixed guns' triggers from the start, so that
 // bullets are in the air as in a fight; where the computer fires on its own, it fires too.
@@ -15,11 +15,15 @@
 // stretch of the fight.
 //
 // Counters: `sim_s_per_wall_s` (simulated seconds per wall second), `us_per_aircraft_step`
-// (CPU time of a step over the aircraft in it), `aircraft` (still flying at the end) and
-// `rounds` (fired while measuring).
+// (CPU time of a step over the aircraft in it), `aircraft` (still flying at the end),
+// `rounds` (fired while measuring) and on the piloted variant `ratio_to_unpiloted`, its time
+// per aircraft-step over the baseline's measured just before in the same run. The pilots
+// fire only when their aim bears, so the piloted battle fires fewer rounds than the one
+// whose triggers stay held: the ratio is the pilots' cost net of the bullets they save.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -130,22 +134,33 @@ struct Battle {
     }
 };
 
+double gUnpilotedMicroseconds = 0;  ///< per aircraft-step, from the baseline variant of this run
+
 void BM_Battle(benchmark::State& state) {
     Battle battle(state.range(0) != 0);
     if (!battle.scene) {
         state.SkipWithError("the battle could not be set up");
         return;
     }
+    const bool pilots = state.range(0) != 0;
     const long long roundsBefore = battle.RoundsFired();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) battle.Frame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double frames = double(state.iterations());
+    const double perStep = seconds * 1e6 / (frames * kAircraft);
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(frames * Time::fixedDeltaTime, benchmark::Counter::kIsRate);
     state.counters["us_per_aircraft_step"] =
         benchmark::Counter(frames * kAircraft / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["aircraft"] = battle.Flying();
     state.counters["rounds"] = double(battle.RoundsFired() - roundsBefore);
+    if (!pilots) {
+        gUnpilotedMicroseconds = perStep;
+    } else if (gUnpilotedMicroseconds > 0) {
+        state.counters["ratio_to_unpiloted"] = perStep / gUnpilotedMicroseconds;
+    }
 }
-BENCHMARK(BM_Battle)->ArgName("pilots")->Arg(1)->Arg(0)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Battle)->ArgName("pilots")->Arg(0)->Arg(1)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace propwash

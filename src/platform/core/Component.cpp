@@ -7,8 +7,6 @@ namespace propwash {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-Scene& Component::scene() const { return gameObject_->scene(); }
 const std::string& Component::DisplayName() const { return gameObject_->name(); }
 
 void Component::SetEnabled(bool enabled) {

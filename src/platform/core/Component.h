@@ -31,8 +31,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
-    Scene& scene() const;
+    Transform& transform() const { return *transform_; }
+    Scene& scene() const { return *scene_; }
     const std::string& DisplayName() const override;
 
     bool enabled() const { return enabled_; }
@@ -84,6 +84,10 @@ private:
     friend class Scene;
 
     GameObject* gameObject_ = nullptr;
+    // The object's transform and scene, which it keeps for life: kept here so that the many
+    // reads of a step do not go through the object.
+    Transform* transform_ = nullptr;
+    Scene* scene_ = nullptr;
     uint64_t order_ = 0;  ///< creation order in the scene
     static constexpr uint32_t kNoSlot = ~0u;
     uint32_t stepSlot_ = kNoSlot;   ///< index in the scene's list of stepping components

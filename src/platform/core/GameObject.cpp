@@ -41,6 +41,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component, bool r
     if (!component) return nullptr;
     Component* c = component.get();
     c->gameObject_ = this;
+    c->transform_ = &transform_;
+    c->scene_ = scene_;
     components_.push_back(std::move(component));
     scene_->RegisterComponent(*c);
     if (runLifecycle) scene_->UpdateLiveness(*c);

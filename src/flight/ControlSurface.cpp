@@ -31,8 +31,8 @@ float ControlSurface::DeflectionLimit(float command, float indicatedSpeed) const
 }
 
 void ControlSurface::OnStep() {
-    miniFoil.CalculateAerofoilStructure();
     if (!aircraft) {
+        miniFoil.CalculateAerofoilStructure();
         miniFoil.ApplyForces(*this);
         return;
     }
@@ -44,15 +44,17 @@ void ControlSurface::OnStep() {
     controlAngle = std::clamp(full * command, -limit, limit);
     sinControlAngle = std::sin(-controlAngle * kDegToRad);
 
-    // The model: turned from its rest pose about the hinge, the mini-foil's span axis
-    // (whatever the sign of its span scale), through its own pivot.
+    // The model: turned from its rest pose (no local rotation) about the hinge, the
+    // mini-foil's span axis in the surface's own frame, through its own pivot. The
+    // outline is left alone while attached: only the torn-off surface flies on it.
     const GameObject* shape = miniFoil.tr.get();
     if (!shape) return;
-    const Vec3 hinge = (miniFoil.tipLiftPos - miniFoil.rootLiftPos).Normalized() *
-                       Mathv::SignNoZero(shape->transform().localScale().x);
+    const Vec3 hinge = shape->transform().localRotation() * Vec3::Right();
+    const Quat pose = Quat::AngleAxis(controlAngle, hinge);
+    // An unchanged deflection leaves the pose, and the physics' walk of moved transforms,
+    // alone (the transform keeps the pose normalised).
     Transform& t = transform();
-    t.SetLocalRotation(Quat::Identity());
-    if (hinge.SqrLength() > 0) t.SetRotation(Quat::AngleAxis(controlAngle, hinge) * t.rotation());
+    if (pose.Normalized() != t.localRotation()) t.SetLocalRotation(pose);
 }
 
 float ControlSurface::ChordLength() const {

@@ -238,14 +238,21 @@ void Airfoil::OnStep() {
         const Quat q = shape.rotation();
         const Vec3 origin = shape.position();
         const Vec3 right = q * Vec3::Right(), forward = q * Vec3::Forward();
+        const Vec3 span = right.Normalized();
+        // The body's motion, read once: a strip moves as the body's point under its centre.
+        const Vec3 bodyVelocity = body->velocity(), spin = body->angularVelocity();
+        const Vec3 centerOfMass = body->worldCenterOfMass();
+        // Flaps up, the blend towards the flaps-down curves gives the clean values.
+        const bool flapsDown = flapsWork && !(flapInput <= 0);
         const std::size_t n = std::min(subdivisions.size(), subPos.size());
         for (std::size_t i = 0; i < n; ++i) {
             const Subdivision& sub = subdivisions[i];
             const Vec3 p = origin + q * subPos[i];
-            const Vec3 v = Mathv::ProjectOnPlane(body->GetPointVelocity(p), right);
-            const float aoa = Mathv::SignedAngle(forward, v.Normalized(), right);
+            const Aerodynamics::Airflow flow(
+                Mathv::ProjectOnPlane(bodyVelocity + Cross(spin, p - centerOfMass), right));
+            const float aoa = Mathv::SignedAngle(forward, flow.direction, right);
             float cl, cd;
-            if (sub.control == Subdivision::ControlAffected::Flap && flapsWork) {
+            if (sub.control == Subdivision::ControlAffected::Flap && flapsDown) {
                 cl = foil->Cl(aoa, flapInput);
                 cd = foil->Cd(aoa, flapInput);
             } else {
@@ -255,10 +262,9 @@ void Airfoil::OnStep() {
             }
             if (p.y > 0) {
                 const float cdTotal = cd + cl * cl * inducedFactor / groundEffect;
-                const Vec3 force = Aerodynamics::ComputeLift(v, right, density, sub.area, cl, dmg) +
-                                   Aerodynamics::ComputeDrag(v, density, sub.area, cdTotal, dmg);
+                const Vec3 force = Aerodynamics::ComputeLiftAndDrag(flow, span, density, sub.area, cl, cdTotal, dmg);
                 if (force.IsFinite()) body->AddForceAtPosition(force, p);
-            } else if (!ripped && body->velocity().Length() > ripSpeedInWater) {
+            } else if (!ripped && bodyVelocity.Length() > ripSpeedInWater) {
                 Rip();  // may tear the section off onto a body of its own
                 return;
             }

@@ -82,8 +82,8 @@ void Stabilizer::OnStep() {
         const Vec3 p = shape.position();
         const Vec3 right = q * Vec3::Right(), forward = q * Vec3::Forward();
         // Spanwise flow removed first, so the angle does not flip as the sideslip crosses 0.
-        const Vec3 v = Mathv::ProjectOnPlane(body->GetPointVelocity(p), right);
-        const float aoa = Mathv::SignedAngle(forward, v.Normalized(), right);
+        const Aerodynamics::Airflow flow(Mathv::ProjectOnPlane(body->GetPointVelocity(p), right));
+        const float aoa = Mathv::SignedAngle(forward, flow.direction, right);
         float cl = airfoil->Cl(aoa);
         if (const ControlSurface* cs = controlSurface.get(); cs && !cs->ripped) {
             const float slope = airfoil->gradient();
@@ -95,8 +95,8 @@ void Stabilizer::OnStep() {
             density = 1000;
             cl = 0;
         }
-        const Vec3 force = Aerodynamics::ComputeLift(v, right, density, area, cl, structureDamage) +
-                           Aerodynamics::ComputeDrag(v, density, area, cd, structureDamage);
+        const Vec3 force =
+            Aerodynamics::ComputeLiftAndDrag(flow, right.Normalized(), density, area, cl, cd, structureDamage);
         if (force.IsFinite()) body->AddForceAtPosition(force, p);
     }
     ForcesStress(true, true);

@@ -22,6 +22,8 @@ void ControlSurface::Reflect(Fields& f) {
 void ControlSurface::Initialize(ObjectData* d, bool firstTime) {
     Airframe::Initialize(d, firstTime);
     if (firstTime) miniFoil.Init(transform());
+    const GameObject* shape = miniFoil.tr.get();
+    hinge_ = shape ? shape->transform().localRotation() * Vec3::Right() : Vec3{};
 }
 
 float ControlSurface::DeflectionLimit(float command, float indicatedSpeed) const {
@@ -44,13 +46,11 @@ void ControlSurface::OnStep() {
     controlAngle = std::clamp(full * command, -limit, limit);
     sinControlAngle = std::sin(-controlAngle * kDegToRad);
 
-    // The model: turned from its rest pose (no local rotation) about the hinge, the
-    // mini-foil's span axis in the surface's own frame, through its own pivot. The
-    // outline is left alone while attached: only the torn-off surface flies on it.
-    const GameObject* shape = miniFoil.tr.get();
-    if (!shape) return;
-    const Vec3 hinge = shape->transform().localRotation() * Vec3::Right();
-    const Quat pose = Quat::AngleAxis(controlAngle, hinge);
+    // The model: turned from its rest pose (no local rotation) about the hinge, through
+    // its own pivot. The outline is left alone while attached: only the torn-off surface
+    // flies on it.
+    if (hinge_ == Vec3{}) return;
+    const Quat pose = Quat::AngleAxis(controlAngle, hinge_);
     // An unchanged deflection leaves the pose, and the physics' walk of moved transforms,
     // alone (the transform keeps the pose normalised).
     Transform& t = transform();

@@ -36,6 +36,11 @@ public:
     float maxDeflection = 20;   ///< degrees for a full positive command
     float minDeflection = 20;   ///< degrees (magnitude) for a full negative command
     float effectiveSpeed = 80;  ///< m/s indicated, up to which full deflection is available
+
+private:
+    /// The hinge: the mini-foil shape's span axis in the surface's rest frame, kept from
+    /// initialisation (the shape is authored geometry); zero without a shape.
+    Vec3 hinge_;
 };
 
 }  // namespace propwash

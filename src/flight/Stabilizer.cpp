@@ -77,6 +77,12 @@ void Stabilizer::OnStep() {
     RigidBody* body = rb.get();
     const ObjectData* d = data.get();
     if (shapeObject && body && d && airfoil) {
+        // The control surface's state lives in another object: fetch it while the pose is composed.
+        const ControlSurface* cs = controlSurface.get();
+        if (cs) {
+            __builtin_prefetch(&cs->ripped);
+            __builtin_prefetch(&cs->sinControlAngle);
+        }
         const Transform& shape = shapeObject->transform();
         const Quat q = shape.rotation();
         const Vec3 p = shape.position();
@@ -85,7 +91,7 @@ void Stabilizer::OnStep() {
         const Aerodynamics::Airflow flow(Mathv::ProjectOnPlane(body->GetPointVelocity(p), right));
         const float aoa = Mathv::SignedAngle(forward, flow.direction, right);
         float cl = airfoil->Cl(aoa);
-        if (const ControlSurface* cs = controlSurface.get(); cs && !cs->ripped) {
+        if (cs && !cs->ripped) {
             const float slope = airfoil->gradient();
             if (std::isfinite(slope)) cl += csFractionSqrt * slope * cs->sinControlAngle;
         }

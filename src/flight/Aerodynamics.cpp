@@ -39,6 +39,18 @@ Vec3 Aerodynamics::ComputeDrag(Vec3 velocity, float dens, float surface, float c
     return flow * (-0.5f * dens * v2 * surface * cd * damageFactor);
 }
 
+Vec3 Aerodynamics::ComputeLiftAndDrag(const Airflow& flow, Vec3 span, float dens, float surface, float cl, float cd,
+                                      float dmg) {
+    // The same operations in the same order as the two functions above, so that the sum
+    // keeps their bits.
+    float integrity = std::clamp(dmg, 0.0f, 1.0f);
+    float integrity2 = integrity * integrity;
+    Vec3 normal = Cross(span, flow.direction).Normalized();
+    Vec3 lift = normal * (-0.5f * dens * flow.speedSq * surface * cl * (integrity2 * integrity2));
+    float damageFactor = maxDrag - (maxDrag - 1.0f) * integrity;
+    return lift + flow.direction * (-0.5f * dens * flow.speedSq * surface * cd * damageFactor);
+}
+
 float Aerodynamics::MaxDeflection(float speed, float effSpeed, float maxAngle) {
     float ratio = (effSpeed * effSpeed) / (speed * speed);
     // At or below the effective speed (speed 0 included, where the ratio is

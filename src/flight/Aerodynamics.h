@@ -30,6 +30,19 @@ public:
     /// integrity 1 to maxDrag times it at integrity 0 (`dmg` clamped to [0, 1]).
     static Vec3 ComputeDrag(Vec3 velocity, float dens, float surface, float cd, float dmg);
 
+    /// An element's flow, taken once for its angle of attack, its lift and its drag.
+    struct Airflow {
+        explicit Airflow(Vec3 v) : velocity(v), direction(v.Normalized()), speedSq(v.SqrLength()) {}
+        Vec3 velocity;   ///< m/s, world: the element's velocity through the air
+        Vec3 direction;  ///< unit velocity (zero when still)
+        float speedSq;   ///< m²/s²
+    };
+    /// Lift plus drag in N (world), exactly ComputeLift(...) + ComputeDrag(...) for the same
+    /// arguments; `span` is the span direction already normalised. For the many strips of a
+    /// step, which share one span direction.
+    static Vec3 ComputeLiftAndDrag(const Airflow& flow, Vec3 span, float dens, float surface, float cl, float cd,
+                                   float dmg);
+
     /// Largest control deflection in degrees at `speed` m/s that loads the surface no
     /// more than full deflection `maxAngle` (degrees, sign ignored) does at `effSpeed`
     /// m/s. At or below effSpeed (and at speed 0) the full |maxAngle| is allowed.

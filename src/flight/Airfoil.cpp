@@ -213,39 +213,58 @@ void Airfoil::OnFrame() {
 }
 
 void Airfoil::OnStep() {
+    // The strip tables live apart from the component: fetch them while the poses are composed.
+    __builtin_prefetch(subPos.data());
+    const char* strips = reinterpret_cast<const char*>(subdivisions.data());
+    for (std::size_t b = 0; b < subdivisions.size() * sizeof(Subdivision); b += 64) __builtin_prefetch(strips + b);
     const GameObject* shapeObject = tr.get();
     RigidBody* body = rb.get();
     const ObjectData* d = data.get();
     if (!shapeObject || !body || !d) return;
 
     if (const AirfoilPreset* foil = airfoil) {
+        // The aileron's and the flap's state live in other objects: fetch them while the
+        // poses are composed.
+        const ControlSurface* cs = controlSurface.get();
+        const Flap* firstFlap = flaps.empty() ? nullptr : flaps.front().get();
+        if (cs) {
+            __builtin_prefetch(&cs->ripped);
+            __builtin_prefetch(&cs->sinControlAngle);
+        }
+        if (firstFlap) __builtin_prefetch(&firstFlap->ripped);
+
+        const Transform& shape = shapeObject->transform();
+        const Quat q = shape.rotation();
+        const Vec3 origin = shape.position();
+        const Vec3 right = q * Vec3::Right(), forward = q * Vec3::Forward();
+        const Vec3 span = right.Normalized();
+        // The body's motion, read once: a strip moves as the body's point under its centre.
+        const Vec3 bodyVelocity = body->velocity(), spin = body->angularVelocity();
+        const Vec3 centerOfMass = body->worldCenterOfMass();
+
         const AirfoilSkin* sk = skin.get();
         const float dmg = sk ? sk->structureDamage : structureDamage;
-        const ControlSurface* cs = controlSurface.get();
         const bool aileron = cs && !cs->ripped;
         const float slope = foil->gradient();
         const float ailLift = aileron && std::isfinite(slope) ? cs->sinControlAngle * slope : 0;
-        const Flap* firstFlap = flaps.empty() ? nullptr : flaps.front().get();
         const bool flapsWork = firstFlap && !firstFlap->ripped;
+        // Flaps up, the blend towards the flaps-down curves gives the clean values.
+        const bool flapsDown = flapsWork && !(flapInput <= 0);
         // Induced drag with aspect ratio span² / (2·totalArea); near the ground it falls
         // by the ground-effect factor.
         const float denominator = wingSpan * wingSpan * std::numbers::pi_v<float> * foil->oswaldCoeff;
         const float inducedFactor = denominator > 0 ? totalArea * 2 / denominator : 0;
         const float groundEffect = d->groundEffect >= 1 ? d->groundEffect : 1;
         const float density = d->airDensity;
-
-        const Transform& shape = shapeObject->transform();
-        const Quat q = shape.rotation();
-        const Vec3 origin = shape.position();
-        const Vec3 right = q * Vec3::Right(), forward = q * Vec3::Forward();
         const std::size_t n = std::min(subdivisions.size(), subPos.size());
         for (std::size_t i = 0; i < n; ++i) {
             const Subdivision& sub = subdivisions[i];
             const Vec3 p = origin + q * subPos[i];
-            const Vec3 v = Mathv::ProjectOnPlane(body->GetPointVelocity(p), right);
-            const float aoa = Mathv::SignedAngle(forward, v.Normalized(), right);
+            const Aerodynamics::Airflow flow(
+                Mathv::ProjectOnPlane(bodyVelocity + Cross(spin, p - centerOfMass), right));
+            const float aoa = Mathv::SignedAngle(forward, flow.direction, right);
             float cl, cd;
-            if (sub.control == Subdivision::ControlAffected::Flap && flapsWork) {
+            if (sub.control == Subdivision::ControlAffected::Flap && flapsDown) {
                 cl = foil->Cl(aoa, flapInput);
                 cd = foil->Cd(aoa, flapInput);
             } else {
@@ -255,10 +274,9 @@ void Airfoil::OnStep() {
             }
             if (p.y > 0) {
                 const float cdTotal = cd + cl * cl * inducedFactor / groundEffect;
-                const Vec3 force = Aerodynamics::ComputeLift(v, right, density, sub.area, cl, dmg) +
-                                   Aerodynamics::ComputeDrag(v, density, sub.area, cdTotal, dmg);
+                const Vec3 force = Aerodynamics::ComputeLiftAndDrag(flow, span, density, sub.area, cl, cdTotal, dmg);
                 if (force.IsFinite()) body->AddForceAtPosition(force, p);
-            } else if (!ripped && body->velocity().Length() > ripSpeedInWater) {
+            } else if (!ripped && bodyVelocity.Length() > ripSpeedInWater) {
                 Rip();  // may tear the section off onto a body of its own
                 return;
             }

@@ -22,6 +22,8 @@ void ControlSurface::Reflect(Fields& f) {
 void ControlSurface::Initialize(ObjectData* d, bool firstTime) {
     Airframe::Initialize(d, firstTime);
     if (firstTime) miniFoil.Init(transform());
+    const GameObject* shape = miniFoil.tr.get();
+    hinge_ = shape ? shape->transform().localRotation() * Vec3::Right() : Vec3{};
 }
 
 float ControlSurface::DeflectionLimit(float command, float indicatedSpeed) const {
@@ -31,8 +33,8 @@ float ControlSurface::DeflectionLimit(float command, float indicatedSpeed) const
 }
 
 void ControlSurface::OnStep() {
-    miniFoil.CalculateAerofoilStructure();
     if (!aircraft) {
+        miniFoil.CalculateAerofoilStructure();
         miniFoil.ApplyForces(*this);
         return;
     }
@@ -44,15 +46,15 @@ void ControlSurface::OnStep() {
     controlAngle = std::clamp(full * command, -limit, limit);
     sinControlAngle = std::sin(-controlAngle * kDegToRad);
 
-    // The model: turned from its rest pose about the hinge, the mini-foil's span axis
-    // (whatever the sign of its span scale), through its own pivot.
-    const GameObject* shape = miniFoil.tr.get();
-    if (!shape) return;
-    const Vec3 hinge = (miniFoil.tipLiftPos - miniFoil.rootLiftPos).Normalized() *
-                       Mathv::SignNoZero(shape->transform().localScale().x);
+    // The model: turned from its rest pose (no local rotation) about the hinge, through
+    // its own pivot. The outline is left alone while attached: only the torn-off surface
+    // flies on it.
+    if (hinge_ == Vec3{}) return;
+    const Quat pose = Quat::AngleAxis(controlAngle, hinge_);
+    // An unchanged deflection leaves the pose, and the physics' walk of moved transforms,
+    // alone (the transform keeps the pose normalised).
     Transform& t = transform();
-    t.SetLocalRotation(Quat::Identity());
-    if (hinge.SqrLength() > 0) t.SetRotation(Quat::AngleAxis(controlAngle, hinge) * t.rotation());
+    if (pose.Normalized() != t.localRotation()) t.SetLocalRotation(pose);
 }
 
 float ControlSurface::ChordLength() const {

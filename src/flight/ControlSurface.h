@@ -17,8 +17,9 @@ public:
     void Reflect(Fields& f) override;
     /// Airframe initialisation; when `firstTime`, the mini-foil's shape and outline.
     void Initialize(ObjectData* d, bool firstTime) override;
-    /// The outline follows the moving surface. On an aircraft: the deflection from the
-    /// command and the airspeed, and the model turned to it. Torn off: mini-foil forces.
+    /// On an aircraft: the deflection from the command and the airspeed, and the model
+    /// turned to it about the hinge (left alone while the deflection holds). Torn off: the
+    /// outline follows the falling surface and the mini-foil's forces act on it.
     void OnStep() override;
 
     /// Degrees, the largest deflection available at `indicatedSpeed` m/s for a command of
@@ -35,6 +36,11 @@ public:
     float maxDeflection = 20;   ///< degrees for a full positive command
     float minDeflection = 20;   ///< degrees (magnitude) for a full negative command
     float effectiveSpeed = 80;  ///< m/s indicated, up to which full deflection is available
+
+private:
+    /// The hinge: the mini-foil shape's span axis in the surface's rest frame, kept from
+    /// initialisation (the shape is authored geometry); zero without a shape.
+    Vec3 hinge_;
 };
 
 }  // namespace propwash

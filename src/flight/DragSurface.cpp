@@ -33,13 +33,16 @@ void DragSurface::OnStep() {
         const float value = a->parameters()[std::size_t(animId_)].value;
         if (std::isfinite(value)) animationFactor = std::fmax(value, 0.0f);
     }
+    // No drag coefficient (a door shut, gear up): no force to apply.
+    const float coeff = cd * animationFactor;
+    if (coeff == 0) return;
     const Part* p = part.get();
     if (!p) return;
     RigidBody* body = p->rb.get();
     const ObjectData* d = p->data.get();
     if (!body || !d) return;
     const Vec3 at = transform().position();
-    const Vec3 force = Aerodynamics::ComputeDrag(body->GetPointVelocity(at), d->airDensity, 1, cd * animationFactor, 1);
+    const Vec3 force = Aerodynamics::ComputeDrag(body->GetPointVelocity(at), d->airDensity, 1, coeff, 1);
     if (force.IsFinite()) body->AddForceAtPosition(force, at);
 }
 

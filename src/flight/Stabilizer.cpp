@@ -77,15 +77,21 @@ void Stabilizer::OnStep() {
     RigidBody* body = rb.get();
     const ObjectData* d = data.get();
     if (shapeObject && body && d && airfoil) {
+        // The control surface's state lives in another object: fetch it while the pose is composed.
+        const ControlSurface* cs = controlSurface.get();
+        if (cs) {
+            __builtin_prefetch(&cs->ripped);
+            __builtin_prefetch(&cs->sinControlAngle);
+        }
         const Transform& shape = shapeObject->transform();
         const Quat q = shape.rotation();
         const Vec3 p = shape.position();
         const Vec3 right = q * Vec3::Right(), forward = q * Vec3::Forward();
         // Spanwise flow removed first, so the angle does not flip as the sideslip crosses 0.
-        const Vec3 v = Mathv::ProjectOnPlane(body->GetPointVelocity(p), right);
-        const float aoa = Mathv::SignedAngle(forward, v.Normalized(), right);
+        const Aerodynamics::Airflow flow(Mathv::ProjectOnPlane(body->GetPointVelocity(p), right));
+        const float aoa = Mathv::SignedAngle(forward, flow.direction, right);
         float cl = airfoil->Cl(aoa);
-        if (const ControlSurface* cs = controlSurface.get(); cs && !cs->ripped) {
+        if (cs && !cs->ripped) {
             const float slope = airfoil->gradient();
             if (std::isfinite(slope)) cl += csFractionSqrt * slope * cs->sinControlAngle;
         }
@@ -95,8 +101,8 @@ void Stabilizer::OnStep() {
             density = 1000;
             cl = 0;
         }
-        const Vec3 force = Aerodynamics::ComputeLift(v, right, density, area, cl, structureDamage) +
-                           Aerodynamics::ComputeDrag(v, density, area, cd, structureDamage);
+        const Vec3 force =
+            Aerodynamics::ComputeLiftAndDrag(flow, right.Normalized(), density, area, cl, cd, structureDamage);
         if (force.IsFinite()) body->AddForceAtPosition(force, p);
     }
     ForcesStress(true, true);

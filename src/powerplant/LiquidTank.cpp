@@ -35,15 +35,19 @@ void LiquidTank::LiquidCircuit::Damage(float caliber) {
 }
 
 void LiquidTank::LiquidCircuit::Leaking() {
+    if (!(holesArea > 0)) {  // no holes: nothing drains and nothing shows
+        if (ParticleEmitter* e = leak.get(); e && e->isPlaying()) e->Stop();
+        return;
+    }
     LiquidTank* tank = mainTank.get();
     if (!tank) return;
     const Time& time = tank->scene().time();
     const float dt = time.inStep ? Time::fixedDeltaTime : time.deltaTime;
     const float before = tank->fill();
-    if (holesArea > 0 && escapeSpeed > 0) tank->Consume(dt * holesArea * escapeSpeed * liquidDensity);
+    if (escapeSpeed > 0) tank->Consume(dt * holesArea * escapeSpeed * liquidDensity);
     ParticleEmitter* e = leak.get();
     if (!e) return;
-    const bool leaking = before > 0 && !tank->burning && holesArea > 0;
+    const bool leaking = before > 0 && !tank->burning;
     if (!leaking && e->isPlaying())
         e->Stop();
     else if (leaking && !e->isPlaying())

@@ -103,6 +103,12 @@ TEST(AeroForces, LiftAndDragAtKnownConditions) {
         // The drag coefficient is the lift one / 50 throughout, as in the first case.
         EXPECT_NEAR3(A::ComputeLift(c.velocity, c.wingDir, c.dens, c.surface, c.coeff, c.dmg), c.lift, 1e-3f);
         EXPECT_NEAR3(A::ComputeDrag(c.velocity, c.dens, c.surface, c.coeff * 0.02f, c.dmg), c.drag, 1e-4f);
+        // The strips' combined form must keep the bits of the sum, or a wing's forces drift.
+        const Vec3 sum = A::ComputeLift(c.velocity, c.wingDir, c.dens, c.surface, c.coeff, c.dmg) +
+                         A::ComputeDrag(c.velocity, c.dens, c.surface, c.coeff * 0.02f, c.dmg);
+        EXPECT_EQ(A::ComputeLiftAndDrag(A::Airflow(c.velocity), c.wingDir.Normalized(), c.dens, c.surface, c.coeff,
+                                        c.coeff * 0.02f, c.dmg),
+                  sum);
     }
 }
 

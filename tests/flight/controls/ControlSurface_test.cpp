@@ -93,6 +93,26 @@ TEST_F(ControlTest, MirroredSurfaceTurnsTheSameWay) {
     EXPECT_LT(hinge.x, 0) << "the lift line runs the other way";
 }
 
+TEST_F(ControlTest, SweptHingeTurnsAboutItsSpanAndAHeldDeflectionLeavesThePoseAlone) {
+    Aircraft({0, 0, 0});
+    auto* cs = AddPart<ControlSurface>("Aileron", root, {3, 0, -1}, 10);
+    GameObject* shape = Shape(&cs->gameObject(), {}, {2, 1, 0.5f}, {0, 25, 0});  // hinge swept by 25°
+    Build();
+    const Vec3 hinge = Quat::Euler({0, 25, 0}) * Vec3::Right();
+    cs->controlState = 1;
+    Fly(50);
+    Fly(50);
+    EXPECT_NEAR3(shape->transform().right(), hinge, 1e-5f) << "the hinge stays where it was authored";
+    EXPECT_NEAR3(cs->transform().forward(), Quat::AngleAxis(20, hinge) * Vec3::Forward(), 1e-5f);
+    const uint32_t held = cs->transform().poseVersion();
+    Fly(50);
+    EXPECT_EQ(cs->transform().poseVersion(), held) << "same deflection: the surface did not move";
+    cs->controlState = 0.5f;
+    Fly(50);
+    EXPECT_NE(cs->transform().poseVersion(), held);
+    EXPECT_NEAR3(cs->transform().forward(), Quat::AngleAxis(10, hinge) * Vec3::Forward(), 1e-5f);
+}
+
 struct TailCase {
     float pitchInput;
     int liftOrder;  ///< -1 less tail lift than neutral, +1 more

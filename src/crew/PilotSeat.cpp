@@ -257,7 +257,7 @@ void PilotSeat::AiControls(OrvAircraft& a) {
     if (!fired && (a.primaryFire || a.secondaryFire)) {
         a.SetPrimaries(false);
         a.SetSecondaries(false);
-        a.PointGuns();
+        RestGuns(a);
     }
 
     SafeFlight(a);
@@ -380,10 +380,16 @@ bool PilotSeat::PursueAndFire(OrvAircraft& a, OrvAircraft& t) {
         const double now = scene().time().fixedTime;
         sprayTarget = float(std::cos(2 * double(kPi) / sprayTargetCycle * now));
         a.PointGuns(leadPoint + tt.right() * (sprayTarget * t.wingSpan / 3));
+        gunsAtRest_ = false;
     } else {
-        a.PointGuns();
+        RestGuns(a);
     }
     return fire;
+}
+
+void PilotSeat::RestGuns(OrvAircraft& a) {
+    if (!gunsAtRest_) a.PointGuns();
+    gunsAtRest_ = true;
 }
 
 void PilotSeat::OutOfSight(OrvAircraft& a, OrvAircraft& t) {

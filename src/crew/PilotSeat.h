@@ -106,6 +106,10 @@ private:
     bool PursueAndFire(OrvAircraft& a, OrvAircraft& t);
     void OutOfSight(OrvAircraft& a, OrvAircraft& t);
     void SafeFlight(OrvAircraft& a);
+    /// Points the fixed guns at rest (OrvAircraft::PointGuns()), unless they are there
+    /// already: the rest aim is fixed in the aircraft's frame, so pointing them there again
+    /// would only move their colliders for the physics to push once more.
+    void RestGuns(OrvAircraft& a);
     /// AutoTargetFlight towards `point`, then SetControls.
     void Steer(OrvAircraft& a, Vec3 point, Vec3 rightDir, float levelingFactor, float maxPitch);
 
@@ -113,6 +117,7 @@ private:
     bool crashWarned_ = false;      ///< "crashing" logged for the present pull-up
     bool manoeuvring_ = false;      ///< the running priority manoeuvre is an out-of-sight one
     bool safetyManoeuvre_ = false;  ///< the running priority manoeuvre avoids the ground, a mate or overspeed
+    bool gunsAtRest_ = false;       ///< this seat last pointed the guns at rest; cleared when it aims them
 };
 
 }  // namespace propwash

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "crew/AI.h"
@@ -81,6 +82,14 @@ Vec3 PullUpDirection(const Transform& root) {
     const Vec3 top = Horizontal(root.up()).Normalized();
     const bool steep = root.forward().y < -PilotSeat::steepDive && top.SqrLength() > 0;
     return steep ? top + Vec3::Up() * 0.5f : Vec3::Up();
+}
+
+/// An active Autopilot (the flight-test bench's) on `o` flies it. Autopilot is final, so
+/// the exact type finds it without a cast per component, every step of every pilot.
+bool BenchFlies(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (typeid(*c) == typeid(Autopilot)) return c->isActiveAndEnabled();
+    return false;
 }
 
 void ReleaseTriggers(OrvAircraft& a) {
@@ -182,7 +191,6 @@ void PilotSeat::ActionFixedUpdate(float health, bool player) {
     // Without a type card the computer knows nothing of the aircraft's role, and an autopilot
     // (the flight-test bench's) flies it itself, its wishes coming after the seat's each step:
     // either way the computer holds the controls neutral.
-    const Autopilot* bench = a->gameObject().Get<Autopilot>();
     const ObjectData* d = a->data.get();
     const bool standing = a->throttle <= idleThrottle && (!d || d->GroundSpeed() < AircraftControl::minAutoSpeed);
     if (a->destroyed) {
@@ -191,7 +199,7 @@ void PilotSeat::ActionFixedUpdate(float health, bool player) {
         a->SetControls({0, 0, 0});
         return;
     }
-    if (!a->card || (bench && bench->isActiveAndEnabled()) || standing) {
+    if (!a->card || standing || BenchFlies(a->gameObject())) {
         // Standing at idle power (parked or landed), it stays where it is.
         a->SetControls({0, 0, 0});
         a->brake = a->throttle <= idleThrottle ? 1.0f : 0.0f;
@@ -242,10 +250,12 @@ void PilotSeat::AiControls(OrvAircraft& a) {
     OrvAircraft* leader = nullptr;
     if (const auto* squad = Squadron(a.squadronId); squad && !squad->empty()) leader = squad->front().get();
     OrvAircraft* t = target.get();
+    // Nothing the step's decisions do moves either aircraft: one geometry serves them all.
+    const AI::GeometricData gd = t ? AI::Geometry(a, *t) : AI::GeometricData{};
     bool fired = false;
     if (a.card && a.card->fighter && t) {
         mode_ = Mode::Engage;
-        fired = Engage(a, *t, leader);
+        fired = Engage(a, *t, gd, leader);
     } else if (a.placeInSquad == 0 || !Alive(leader) || leader == &a) {
         mode_ = Mode::Patrol;
         Patrol(a);
@@ -257,10 +267,10 @@ void PilotSeat::AiControls(OrvAircraft& a) {
     if (!fired && (a.primaryFire || a.secondaryFire)) {
         a.SetPrimaries(false);
         a.SetSecondaries(false);
-        a.PointGuns();
+        RestGuns(a);
     }
 
-    SafeFlight(a);
+    SafeFlight(a, gd);
 
     const Transform& seat = transform();
     if (priorityCounter > 0) {
@@ -304,8 +314,7 @@ void PilotSeat::KeepFormation(OrvAircraft& a, OrvAircraft& leader) {
     a.throttle = ChaseThrottle(leader.throttle, formationVelocity, f, GroundSpeedOf(a), 3);
 }
 
-bool PilotSeat::Engage(OrvAircraft& a, OrvAircraft& t, OrvAircraft* leader) {
-    const AI::GeometricData gd = AI::Geometry(a, t);
+bool PilotSeat::Engage(OrvAircraft& a, OrvAircraft& t, const AI::GeometricData& gd, OrvAircraft* leader) {
     a.throttle = 1;
     if (!a.card->forwardGuns) {
         const Transform& tt = t.transform();
@@ -343,17 +352,16 @@ bool PilotSeat::Engage(OrvAircraft& a, OrvAircraft& t, OrvAircraft* leader) {
         // pursuit takes over rather than flying the rest of a loop away from it.
         if (manoeuvring_) priorityCounter = 0;
         manoeuvring_ = false;
-        return PursueAndFire(a, t);
+        return PursueAndFire(a, t, gd);
     }
     if (priorityCounter <= 0) manoeuvring_ = false;
     const float before = priorityCounter;
-    OutOfSight(a, t);
+    OutOfSight(a, t, gd);
     if (priorityCounter > before) manoeuvring_ = true;
     return false;
 }
 
-bool PilotSeat::PursueAndFire(OrvAircraft& a, OrvAircraft& t) {
-    const AI::GeometricData gd = AI::Geometry(a, t);
+bool PilotSeat::PursueAndFire(OrvAircraft& a, OrvAircraft& t, const AI::GeometricData& gd) {
     const Transform& tt = t.transform();
     // Bullets leave with the shooter's velocity, so the lead is on the relative velocity;
     // they fall ½·g·t² on the way, so the aim is that much higher.
@@ -380,14 +388,19 @@ bool PilotSeat::PursueAndFire(OrvAircraft& a, OrvAircraft& t) {
         const double now = scene().time().fixedTime;
         sprayTarget = float(std::cos(2 * double(kPi) / sprayTargetCycle * now));
         a.PointGuns(leadPoint + tt.right() * (sprayTarget * t.wingSpan / 3));
+        gunsAtRest_ = false;
     } else {
-        a.PointGuns();
+        RestGuns(a);
     }
     return fire;
 }
 
-void PilotSeat::OutOfSight(OrvAircraft& a, OrvAircraft& t) {
-    const AI::GeometricData gd = AI::Geometry(a, t);
+void PilotSeat::RestGuns(OrvAircraft& a) {
+    if (!gunsAtRest_) a.PointGuns();
+    gunsAtRest_ = true;
+}
+
+void PilotSeat::OutOfSight(OrvAircraft& a, OrvAircraft& t, const AI::GeometricData& gd) {
     const Transform& seat = transform();
     const Transform& root = a.transform();
     const Transform& tt = t.transform();
@@ -458,7 +471,7 @@ void PilotSeat::OutOfSight(OrvAircraft& a, OrvAircraft& t) {
     if (reroll) RerollAction();
 }
 
-void PilotSeat::SafeFlight(OrvAircraft& a) {
+void PilotSeat::SafeFlight(OrvAircraft& a, const AI::GeometricData& gd) {
     const ObjectData* d = a.data.get();
     if (!d) return;
     const Transform& seat = transform();
@@ -481,11 +494,13 @@ void PilotSeat::SafeFlight(OrvAircraft& a) {
     const Formation* formation = a.card ? a.card->formation : nullptr;
     const auto* squad = Squadron(a.squadronId);
     if (formation && squad && squad->size() > 1) {
+        const Vec3 from = seat.position();
+        const Vec3 ownVel = VelocityOf(a);
         for (std::size_t i = 0; i < squad->size(); ++i) {
             const OrvAircraft* mate = (*squad)[i].get();
             if (int(i) == a.placeInSquad || !mate || mate == &a) continue;
-            const Vec3 toMate = mate->transform().position() - seat.position();
-            const Vec3 relVel = VelocityOf(*mate) - VelocityOf(a);
+            const Vec3 toMate = mate->transform().position() - from;
+            const Vec3 relVel = VelocityOf(*mate) - ownVel;
             const float closing = relVel.SqrLength();
             const float tPass = closing > 0 ? std::clamp(-Dot(toMate, relVel) / closing, 0.0f, mateWarningTime) : 0.0f;
             const Vec3 atPass = toMate + relVel * tPass;
@@ -500,7 +515,6 @@ void PilotSeat::SafeFlight(OrvAircraft& a) {
     // into it. Within a few seconds of a pass closer than a few spans, turn away from where
     // it will pass, so that the merge is a pass and not a collision.
     if (const OrvAircraft* t = target.get(); t && !t->destroyed) {
-        const AI::GeometricData gd = AI::Geometry(a, *t);
         const Vec3 relVel = VelocityOf(*t) - VelocityOf(a);
         const float closing = relVel.SqrLength();
         const float tPass = closing > 0 ? -Dot(gd.dir, relVel) / closing : 0.0f;

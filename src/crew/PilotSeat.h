@@ -26,6 +26,7 @@
 // A dead pilot (health 0 or below) leaves the controls neutral and every trigger
 // released, whoever was in charge.
 
+#include "crew/AI.h"
 #include "crew/CrewSeat.h"
 
 namespace propwash {
@@ -101,11 +102,17 @@ private:
     void AiControls(OrvAircraft& a);
     void Patrol(OrvAircraft& a);
     void KeepFormation(OrvAircraft& a, OrvAircraft& leader);
+    // `gd` is how the target `t` stands to `a` this step (AI::Geometry).
     /// Returns true when it fired this step.
-    bool Engage(OrvAircraft& a, OrvAircraft& t, OrvAircraft* leader);
-    bool PursueAndFire(OrvAircraft& a, OrvAircraft& t);
-    void OutOfSight(OrvAircraft& a, OrvAircraft& t);
-    void SafeFlight(OrvAircraft& a);
+    bool Engage(OrvAircraft& a, OrvAircraft& t, const AI::GeometricData& gd, OrvAircraft* leader);
+    bool PursueAndFire(OrvAircraft& a, OrvAircraft& t, const AI::GeometricData& gd);
+    void OutOfSight(OrvAircraft& a, OrvAircraft& t, const AI::GeometricData& gd);
+    /// `gd` as above, for the present target if there is one.
+    void SafeFlight(OrvAircraft& a, const AI::GeometricData& gd);
+    /// Points the fixed guns at rest (OrvAircraft::PointGuns()), unless they are there
+    /// already: the rest aim is fixed in the aircraft's frame, so pointing them there again
+    /// would only move their colliders for the physics to push once more.
+    void RestGuns(OrvAircraft& a);
     /// AutoTargetFlight towards `point`, then SetControls.
     void Steer(OrvAircraft& a, Vec3 point, Vec3 rightDir, float levelingFactor, float maxPitch);
 
@@ -113,6 +120,7 @@ private:
     bool crashWarned_ = false;      ///< "crashing" logged for the present pull-up
     bool manoeuvring_ = false;      ///< the running priority manoeuvre is an out-of-sight one
     bool safetyManoeuvre_ = false;  ///< the running priority manoeuvre avoids the ground, a mate or overspeed
+    bool gunsAtRest_ = false;       ///< this seat last pointed the guns at rest; cleared when it aims them
 };
 
 }  // namespace propwash

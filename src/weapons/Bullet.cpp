@@ -138,8 +138,12 @@ void Bullet::Sweep(Vec3 from) {
     const Vec3 span = end - start;
     const float length = span.Length();
     if (!(length > 0)) return;
-    const Collider* own = nullptr;
-    if (GameObject* b = bubbleShotFrom.get()) own = b->Get<Collider>();
+    if (!(ownBubbleOf_ == bubbleShotFrom)) {
+        ownBubbleOf_ = bubbleShotFrom;
+        GameObject* b = bubbleShotFrom.get();
+        ownBubble_ = b ? b->Get<Collider>() : nullptr;
+    }
+    const Collider* own = ownBubble_.get();
     const Vec3 dir = span / length;
     // A bubble the capsule already touches counts once, as a trigger's entry does: look
     // past it (the ray then starts inside and no longer sees it).

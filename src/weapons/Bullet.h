@@ -64,22 +64,33 @@ public:
     /// True once the bullet has ended and waits in its pool.
     bool spent() const { return spent_; }
 
+    // Thousands of bullets step scattered on the heap: the fields every step reads come
+    // first, so that they share the component's first cache lines.
+private:
+    bool spent_ = false;
+    float restartAge_ = 0;   ///< s, `counter` at the last (re)start: the table's time 0
+    Ref<Collider> entered_;  ///< the bubble the capsule touches since it entered it
+    /// The collider of `bubbleShotFrom`, looked up again only when that handle changes.
+    Ref<GameObject> ownBubbleOf_;
+    Ref<Collider> ownBubble_;
+
+public:
+    float counter = 0;                       ///< s since the shot
     const AmmunitionPreset* ammo = nullptr;  ///< its ammunition
     const BulletPreset* bullet = nullptr;    ///< its bullet type, inside `ammo`'s belt
-    Ref<GameObject> bubbleShotFrom;          ///< the shooter's explosion bubble; never a hit
-    Ref<Gun> gun;                            ///< the gun that fired it, which takes it back
-    Ref<OrvObject> shooter;                  ///< the object whose gun fired it; none for a loose gun
-    Ref<LineEffect> line;                    ///< tracer line; absent on other types
-    float counter = 0;                       ///< s since the shot
     float fuzeDisSquared = 0;                ///< m², squared fuze distance; 0 for none
-    std::array<Vec3, points> worldPos{};     ///< the trajectory every 0.2 s from the last (re)start
+    float dragCoeff = 0;                     ///< 1/m, quadratic drag constant
     Vec3 previousPos;                        ///< last trajectory point applied
     Vec3 initPosition;                       ///< m, start of the current trajectory
     Vec3 velocity;                           ///< m/s, now
     Vec3 initVelocity;                       ///< m/s, at the start of the current trajectory
+    Ref<GameObject> bubbleShotFrom;          ///< the shooter's explosion bubble; never a hit
     Vec3 initVelNormalized;                  ///< its direction
     float initSpeed = 0;                     ///< m/s, its magnitude
-    float dragCoeff = 0;                     ///< 1/m, quadratic drag constant
+    std::array<Vec3, points> worldPos{};     ///< the trajectory every 0.2 s from the last (re)start
+    Ref<Gun> gun;                            ///< the gun that fired it, which takes it back
+    Ref<OrvObject> shooter;                  ///< the object whose gun fired it; none for a loose gun
+    Ref<LineEffect> line;                    ///< tracer line; absent on other types
 
 private:
     /// Leaves the flight: back to the gun's pool, or destroyed without a gun.
@@ -90,10 +101,7 @@ private:
     /// nothing when the template is missing.
     GameObject* SpawnEffect(const TemplateRef& effect, Vec3 position, Quat rotation, GameObject* parent, double life);
 
-    bool spent_ = false;
-    float restartAge_ = 0;        ///< s, `counter` at the last (re)start: the table's time 0
     Ref<OrvComplex> lastStruck_;  ///< the object this bullet last counted a hit on
-    Ref<Collider> entered_;       ///< the bubble the capsule touches since it entered it
 };
 
 }  // namespace propwash

@@ -177,6 +177,32 @@ TEST_F(ComputerPilotTest, ItFiresOnlyWhenAimedInRangeAtALivingTargetThatIsNotRus
     }
 }
 
+TEST_F(ComputerPilotTest, GunsTurnedOnATargetGoBackToRestWhenTheBurstEnds) {
+    // The guns' aim at rest, gunAimDistance ahead of the aircraft; firing on a target 8
+    // degrees above the nose turns them up, and every burst's end brings them back.
+    Rig me = Aircraft({0, 1000, 0}, "Ally");
+    Rig them = Aircraft({0, 1028, 200}, "Axis");
+    const auto restError = [&] {
+        const Transform& gun = me.primary->transform();
+        const Transform& root = me.root->transform();
+        return Angle(gun.forward(), root.position() + root.forward() * OrvAircraft::gunAimDistance - gun.position());
+    };
+    Engage(me);
+    for (int burst = 0; burst < 2; ++burst) {
+        SCOPED_TRACE(burst);
+        them.aircraft->destroyed = false;
+        me.body().SetVelocity({0, 0, 100});
+        them.body().SetVelocity({0, 0, 100});
+        Frames(1);
+        ASSERT_TRUE(me.aircraft->primaryFire);
+        EXPECT_GT(restError(), 5) << "turned on the target";
+        them.aircraft->destroyed = true;
+        Frames(2);
+        ASSERT_FALSE(me.aircraft->primaryFire);
+        EXPECT_LT(restError(), 0.01f) << "back at rest";
+    }
+}
+
 TEST_F(ComputerPilotTest, TheLeadFollowsTheRelativeVelocityAndAimsAboveByTheDrop) {
     Rig me = Aircraft({0, 1000, 0}, "Ally", 100);
     Rig them = Aircraft({0, 1000, 300}, "Axis", 0);

@@ -348,6 +348,21 @@ TEST_F(BulletTest, OwnBubbleNeverCounts) {
     EXPECT_EQ(t.complex->hitsTaken, 0);
 }
 
+TEST_F(BulletTest, ABubbleThatIsNoLongerItsOwnCountsAgain) {
+    // The shooter's bubble is looked up once per handle: a bullet handed another shooter's
+    // bubble in flight (a pooled round fired again) sees the old one as a target.
+    plateMaterial.hp = 1000;
+    Target t = AddTarget({0, 500, 200}, {0});
+    Target other = AddTarget({0, 500, -2000}, {0});
+    Bullet* b = Fire(ball(), {0, 500, 0}, {0, 0, 890});
+    b->bubbleShotFrom = &t.complex->bubble->gameObject();
+    physics().Step(2);
+    b->bubbleShotFrom = &other.complex->bubble->gameObject();
+    physics().Step(20);
+    EXPECT_FALSE(t.plates[0]->hits.empty());
+    EXPECT_EQ(t.complex->hitsTaken, 1);
+}
+
 TEST_F(BulletTest, ExplosiveRoundBurstsOnceAtTheNearestHit) {
     ball().explosive = true;
     plateMaterial.armor = 1;

@@ -149,6 +149,7 @@ void PhysicsWorld::Add(Collider& col) {
     if (col.entry_) return;
     auto c = std::make_unique<PhysicsCollider>();
     c->collider = &col;
+    c->check = CheckFor(col);
     c->id = im.nextId++;
     col.entry_ = c.get();
     col.gameObject().physicsColliders_++;
@@ -597,8 +598,7 @@ void PhysicsWorld::Impl::SyncBodyPose(PhysicsBody& b) {
 
 void PhysicsWorld::Impl::SyncColliderFields(PhysicsCollider& c) {
     if (c.pending || c.role == ColliderRole::Unresolved) return;
-    Collider& col = *c.collider;
-    if (!(MakeKey(col, col.Shape(), col.gameObject().layer()) == c.key)) Queue(c);
+    if (!KeyMatches(c)) Queue(c);
 }
 
 void PhysicsWorld::Impl::SyncMovedSubtree(Transform& root) {

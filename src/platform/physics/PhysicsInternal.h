@@ -122,6 +122,9 @@ struct PhysicsBody : PhysicsTag {
     std::vector<PhysicsCollider*> children;  ///< compound child i is children[i]
     bool rebuild = true;
     bool boundsStale = false;  ///< a child moved; the compound's bounds are recomputed once for all
+    /// The body's pose, centre of mass or a trigger's place on it changed since its triggers were
+    /// last placed.
+    bool triggersStale = true;
     uint64_t chain = 0;
     Vec3 scale{1, 1, 1};
 

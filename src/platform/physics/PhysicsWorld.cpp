@@ -278,6 +278,7 @@ void PhysicsWorld::Impl::ResolveCollider(PhysicsCollider& c) {
             c.shapeToBody = c.relPose * c.shapeOffset;
             body->members.push_back(&c);
             body->triggers.push_back(&c);
+            body->triggersStale = true;
             obj->setWorldTransform(WorldPose(body->component->transform()) * c.shapeToBody);
         } else {
             obj->setWorldTransform(WorldPose(go.transform()) * c.shapeOffset);
@@ -402,6 +403,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
 
 void PhysicsWorld::Impl::ApplyMassProperties(PhysicsBody& b) {
     RigidBody& r = *b.component;
+    b.triggersStale = true;  // they sit relative to the centre of mass
     b.massSetting = Bits(r.mass);
     b.autoCom = r.automaticCenterOfMass;
     b.autoInertia = r.automaticInertiaTensor;
@@ -546,7 +548,8 @@ void PhysicsWorld::Impl::SyncIn() {
             if (b->compound) b->compound->recalculateLocalAabb();
         }
     ResolvePending();
-    for (auto& b : bodies) PlaceAttachedTriggers(*b);
+    for (auto& b : bodies)
+        if (b->triggersStale) PlaceAttachedTriggers(*b);
 }
 
 void PhysicsWorld::Impl::SyncBodySettings(PhysicsBody& b) {
@@ -587,6 +590,7 @@ void PhysicsWorld::Impl::SyncBodyPose(PhysicsBody& b) {
     }
     btTransform pose = ToBt(p, q) * Offset(b.com);
     b.rb->setWorldTransform(pose);
+    b.triggersStale = true;
     if (!b.kinematic) {
         // A teleport, not a motion: the kinematic case keeps the old pose to derive its velocity.
         b.rb->setInterpolationWorldTransform(pose);
@@ -642,6 +646,7 @@ void PhysicsWorld::Impl::SyncColliderPose(PhysicsCollider& c) {
     }
     c.relPose = RelativePose(go, *c.body);
     c.shapeToBody = c.relPose * c.shapeOffset;
+    if (c.role == ColliderRole::Trigger) c.body->triggersStale = true;
     if (c.role == ColliderRole::Child && !c.body->rebuild && c.body->compound) {
         auto it = std::find(c.body->children.begin(), c.body->children.end(), &c);
         if (it != c.body->children.end()) {
@@ -664,6 +669,7 @@ void PhysicsWorld::Impl::PlaceAttachedTriggers(PhysicsBody& b) {
         }
         c->object->setWorldTransform(pose * c->shapeToBody);
     }
+    b.triggersStale = false;
 }
 
 void PhysicsWorld::Impl::ApplyInputs(PhysicsBody& b, float dt) {

@@ -545,7 +545,11 @@ void PhysicsWorld::Impl::SyncIn() {
     for (auto& b : bodies)
         if (b->boundsStale) {
             b->boundsStale = false;
-            if (b->compound) b->compound->recalculateLocalAabb();
+            if (!b->compound) continue;
+            b->compound->recalculateLocalAabb();
+            // The broadphase's bounds too: ray casts before the step, and a sleeping body
+            // (whose bounds the step leaves alone), must see where the child went.
+            if (b->rb && b->rb->isInWorld()) world.updateSingleAabb(b->rb.get());
         }
     ResolvePending();
     for (auto& b : bodies)

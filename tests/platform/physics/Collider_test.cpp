@@ -234,6 +234,33 @@ TEST(Colliders, EveryShapingFieldEditIsNoticedByTheNextRayCast) {
     }
 }
 
+TEST(Colliders, ABodysBoundsFollowAChildMovedOutsideThem) {
+    // Moved between steps: the ray cast after the sync finds the wing at its new place.
+    {
+        PhysicsFixture f(PhysicsFixture::Ground::None);
+        Plane p = MakePlane(f.scene());
+        f.Step(1);
+        p.wing->transform().SetLocalPosition({20, 0, 0});
+        f.physics().SyncTransforms();
+        EXPECT_EQ(CastDown(f.physics(), 20, 0).collider, p.wing->Get<BoxCollider>());
+    }
+    // Moved on a sleeping body, which the step leaves asleep: the same after the step.
+    {
+        PhysicsFixture f;
+        RigidBody* crate = f.AddBox({0, 0.5f, 0}, {1, 1, 1}, 10);
+        GameObject* lid = f.scene().Create("Lid", &crate->gameObject());
+        auto* lidBox = lid->Add<BoxCollider>();
+        lidBox->size = {1, 0.1f, 1};
+        lid->transform().SetLocalPosition({0, 0.55f, 0});
+        f.Step(200);
+        ASSERT_TRUE(crate->IsSleeping());
+        lid->transform().SetLocalPosition({6, 0.55f, 0});
+        f.Step(1);
+        EXPECT_TRUE(crate->IsSleeping());
+        EXPECT_EQ(CastDown(f.physics(), 6, 0).collider, lidBox);
+    }
+}
+
 TEST(Colliders, ScaleAndCentreShapeTheCollider) {
     PhysicsFixture f(PhysicsFixture::Ground::None);
     GameObject* o = f.scene().Create("Scaled");

@@ -65,6 +65,7 @@ enum class ColliderRole : uint8_t {
 };
 
 /// The fields of a collider that shape its collision object, compared bit for bit each step.
+/// Those a box, sphere or capsule has come first, so that their check reads one stretch.
 struct ColliderKey {
     std::array<uint32_t, 28> bits{};
     bool operator==(const ColliderKey&) const = default;
@@ -80,6 +81,8 @@ struct PhysicsCollider : PhysicsTag {
     ColliderRole role = ColliderRole::Unresolved;
     PhysicsBody* body = nullptr;  ///< the owner, nullptr when static
     bool pending = false;         ///< queued for a full look (owner, role, shape)
+    /// How its fields are checked against the key: the C++ type is fixed, so this is set once.
+    enum class Check : uint8_t { Box, Sphere, Capsule, Full } check = Check::Full;
 
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> mesh;       ///< triangles of a concave mesh
@@ -119,6 +122,9 @@ struct PhysicsBody : PhysicsTag {
     std::vector<PhysicsCollider*> children;  ///< compound child i is children[i]
     bool rebuild = true;
     bool boundsStale = false;  ///< a child moved; the compound's bounds are recomputed once for all
+    /// The body's pose, centre of mass or a trigger's place on it changed since its triggers were
+    /// last placed.
+    bool triggersStale = true;
     uint64_t chain = 0;
     Vec3 scale{1, 1, 1};
 
@@ -271,5 +277,10 @@ struct PhysicsWorld::Impl {
 /// collider's data cannot make one. `onBody`: the shape moves with a RigidBody.
 bool BuildShape(PhysicsCollider& c, const ShapeDesc& desc, Vec3 scale, bool onBody);
 ColliderKey MakeKey(const Collider& collider, const ShapeDesc& desc, int layer);
+/// Whether the collider's fields and its object's layer still equal its key. Boxes, spheres
+/// and capsules compare their few fields directly; other shapes build the full key.
+bool KeyMatches(const PhysicsCollider& c);
+/// How `collider`'s fields are to be checked.
+PhysicsCollider::Check CheckFor(const Collider& collider);
 
 }  // namespace propwash

@@ -168,10 +168,12 @@ ColliderKey MakeKey(const Collider& col, const ShapeDesc& d, int layer) {
         put(v.y);
         put(v.z);
     };
+    // The order is KeyMatches' too.
     put(int(d.kind));
     put(col.isTrigger);
     put(col.friction);
     put(col.bounciness);
+    put(layer);
     put3(col.center);
     put3(d.size);
     put(d.radius);
@@ -186,8 +188,43 @@ ColliderKey MakeKey(const Collider& col, const ShapeDesc& d, int layer) {
     put(d.cellSize);
     put3(d.origin);
     put(d.revision);
-    put(layer);
     return k;
+}
+
+PhysicsCollider::Check CheckFor(const Collider& col) {
+    using Check = PhysicsCollider::Check;
+    // The three classes are final, so each cast names the exact type.
+    if (dynamic_cast<const BoxCollider*>(&col)) return Check::Box;
+    if (dynamic_cast<const SphereCollider*>(&col)) return Check::Sphere;
+    if (dynamic_cast<const CapsuleCollider*>(&col)) return Check::Capsule;
+    return Check::Full;
+}
+
+bool KeyMatches(const PhysicsCollider& c) {
+    using Check = PhysicsCollider::Check;
+    const Collider& col = *c.collider;
+    if (c.check == Check::Full) return MakeKey(col, col.Shape(), col.gameObject().layer()) == c.key;
+    const auto& k = c.key.bits;
+    auto same = [](uint32_t bits, float v) { return bits == std::bit_cast<uint32_t>(v); };
+    auto same3 = [&](std::size_t at, Vec3 v) {
+        return same(k[at], v.x) && same(k[at + 1], v.y) && same(k[at + 2], v.z);
+    };
+    if (k[1] != uint32_t(col.isTrigger) || !same(k[2], col.friction) || !same(k[3], col.bounciness) ||
+        k[4] != uint32_t(col.gameObject().layer()) || !same3(5, col.center))
+        return false;
+    switch (c.check) {
+        case Check::Box:
+            return same3(8, static_cast<const BoxCollider&>(col).size);
+        case Check::Sphere:
+            return same(k[11], static_cast<const SphereCollider&>(col).radius);
+        case Check::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(col);
+            return same(k[11], cap.radius) && same(k[12], cap.height) && k[13] == uint32_t(cap.axis);
+        }
+        case Check::Full:
+            break;
+    }
+    return false;
 }
 
 bool BuildShape(PhysicsCollider& c, const ShapeDesc& d, Vec3 scale, bool onBody) {

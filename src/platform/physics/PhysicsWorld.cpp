@@ -149,6 +149,7 @@ void PhysicsWorld::Add(Collider& col) {
     if (col.entry_) return;
     auto c = std::make_unique<PhysicsCollider>();
     c->collider = &col;
+    c->check = CheckFor(col);
     c->id = im.nextId++;
     col.entry_ = c.get();
     col.gameObject().physicsColliders_++;
@@ -277,6 +278,7 @@ void PhysicsWorld::Impl::ResolveCollider(PhysicsCollider& c) {
             c.shapeToBody = c.relPose * c.shapeOffset;
             body->members.push_back(&c);
             body->triggers.push_back(&c);
+            body->triggersStale = true;
             obj->setWorldTransform(WorldPose(body->component->transform()) * c.shapeToBody);
         } else {
             obj->setWorldTransform(WorldPose(go.transform()) * c.shapeOffset);
@@ -401,6 +403,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
 
 void PhysicsWorld::Impl::ApplyMassProperties(PhysicsBody& b) {
     RigidBody& r = *b.component;
+    b.triggersStale = true;  // they sit relative to the centre of mass
     b.massSetting = Bits(r.mass);
     b.autoCom = r.automaticCenterOfMass;
     b.autoInertia = r.automaticInertiaTensor;
@@ -542,10 +545,15 @@ void PhysicsWorld::Impl::SyncIn() {
     for (auto& b : bodies)
         if (b->boundsStale) {
             b->boundsStale = false;
-            if (b->compound) b->compound->recalculateLocalAabb();
+            if (!b->compound) continue;
+            b->compound->recalculateLocalAabb();
+            // The broadphase's bounds too: ray casts before the step, and a sleeping body
+            // (whose bounds the step leaves alone), must see where the child went.
+            if (b->rb && b->rb->isInWorld()) world.updateSingleAabb(b->rb.get());
         }
     ResolvePending();
-    for (auto& b : bodies) PlaceAttachedTriggers(*b);
+    for (auto& b : bodies)
+        if (b->triggersStale) PlaceAttachedTriggers(*b);
 }
 
 void PhysicsWorld::Impl::SyncBodySettings(PhysicsBody& b) {
@@ -586,6 +594,7 @@ void PhysicsWorld::Impl::SyncBodyPose(PhysicsBody& b) {
     }
     btTransform pose = ToBt(p, q) * Offset(b.com);
     b.rb->setWorldTransform(pose);
+    b.triggersStale = true;
     if (!b.kinematic) {
         // A teleport, not a motion: the kinematic case keeps the old pose to derive its velocity.
         b.rb->setInterpolationWorldTransform(pose);
@@ -597,8 +606,7 @@ void PhysicsWorld::Impl::SyncBodyPose(PhysicsBody& b) {
 
 void PhysicsWorld::Impl::SyncColliderFields(PhysicsCollider& c) {
     if (c.pending || c.role == ColliderRole::Unresolved) return;
-    Collider& col = *c.collider;
-    if (!(MakeKey(col, col.Shape(), col.gameObject().layer()) == c.key)) Queue(c);
+    if (!KeyMatches(c)) Queue(c);
 }
 
 void PhysicsWorld::Impl::SyncMovedSubtree(Transform& root) {
@@ -642,6 +650,7 @@ void PhysicsWorld::Impl::SyncColliderPose(PhysicsCollider& c) {
     }
     c.relPose = RelativePose(go, *c.body);
     c.shapeToBody = c.relPose * c.shapeOffset;
+    if (c.role == ColliderRole::Trigger) c.body->triggersStale = true;
     if (c.role == ColliderRole::Child && !c.body->rebuild && c.body->compound) {
         auto it = std::find(c.body->children.begin(), c.body->children.end(), &c);
         if (it != c.body->children.end()) {
@@ -664,6 +673,7 @@ void PhysicsWorld::Impl::PlaceAttachedTriggers(PhysicsBody& b) {
         }
         c->object->setWorldTransform(pose * c->shapeToBody);
     }
+    b.triggersStale = false;
 }
 
 void PhysicsWorld::Impl::ApplyInputs(PhysicsBody& b, float dt) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/core/Log.h"
 #include "platform/physics/HeightfieldCollider.h"
@@ -158,6 +159,106 @@ TEST(Colliders, AddingDisablingAndEditingCollidersAtRunTime) {
     f.Step(1);
     EXPECT_FALSE(f.physics().Raycast({3, 50, 0}, {0, -1, 0}, 100, hit));
     EXPECT_EQ(CastDown(f.physics(), 3, 5).collider, p.wing->Get<BoxCollider>());
+}
+
+TEST(Colliders, EveryShapingFieldEditIsNoticedByTheNextRayCast) {
+    // Each case: a collider at the origin, one edit, and the top a downward ray meets
+    // before and after (NaN: the solid ray on layer 0 misses).
+    struct Case {
+        const char* what;
+        std::function<Collider*(GameObject&)> make;
+        std::function<void(Collider&)> edit;
+        float topBefore, topAfter;
+    };
+    const float miss = std::nanf("");
+    auto box = [](GameObject& o) -> Collider* { return o.Add<BoxCollider>(); };
+    auto sphere = [](GameObject& o) -> Collider* { return o.Add<SphereCollider>(); };
+    auto capsule = [](GameObject& o) -> Collider* {
+        auto* c = o.Add<CapsuleCollider>();
+        c->axis = 0;  // lying along x: its top is its radius
+        return c;
+    };
+    const Case cases[] = {
+        {"box size", box,
+         [](Collider& c) {
+             static_cast<BoxCollider&>(c).size = {1, 4, 1};
+         },
+         0.5f, 2},
+        {"box centre", box,
+         [](Collider& c) {
+             c.center = {0, 1, 0};
+         },
+         0.5f, 1.5f},
+        {"box trigger", box, [](Collider& c) { c.isTrigger = true; }, 0.5f, miss},
+        {"box layer", box, [](Collider& c) { c.gameObject().SetLayer(3); }, 0.5f, miss},
+        {"sphere radius", sphere, [](Collider& c) { static_cast<SphereCollider&>(c).radius = 1; }, 0.5f, 1},
+        {"sphere centre", sphere,
+         [](Collider& c) {
+             c.center = {0, -1, 0};
+         },
+         0.5f, -0.5f},
+        {"sphere layer", sphere, [](Collider& c) { c.gameObject().SetLayer(3); }, 0.5f, miss},
+        {"capsule radius", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).radius = 0.8f; }, 0.5f, 0.8f},
+        {"capsule axis", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).axis = 1; }, 0.5f, 1},
+        {"capsule height", capsule,
+         [](Collider& c) {
+             auto& cap = static_cast<CapsuleCollider&>(c);
+             cap.axis = 1;
+             cap.height = 4;
+         },
+         0.5f, 2},
+        {"capsule trigger", capsule, [](Collider& c) { c.isTrigger = true; }, 0.5f, miss},
+    };
+    auto top = [](PhysicsWorld& w) {
+        RaycastHit hit;
+        return w.Raycast({0, 50, 0}, {0, -1, 0}, 100, hit, 1u << 0) ? hit.point.y : std::nanf("");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsFixture f(PhysicsFixture::Ground::None);
+        GameObject* o = f.scene().Create("Shape");
+        Collider* col = c.make(*o);
+        f.Step(1);
+        EXPECT_NEAR(top(f.physics()), c.topBefore, 1e-3f);
+        c.edit(*col);
+        // Seen by a ray cast after the sync game code asks for, and still after a step.
+        f.physics().SyncTransforms();
+        for (int i = 0; i < 2; ++i) {
+            float y = top(f.physics());
+            if (std::isnan(c.topAfter))
+                EXPECT_TRUE(std::isnan(y)) << y;
+            else
+                EXPECT_NEAR(y, c.topAfter, 1e-3f);
+            f.Step(1);
+        }
+    }
+}
+
+TEST(Colliders, ABodysBoundsFollowAChildMovedOutsideThem) {
+    // Moved between steps: the ray cast after the sync finds the wing at its new place.
+    {
+        PhysicsFixture f(PhysicsFixture::Ground::None);
+        Plane p = MakePlane(f.scene());
+        f.Step(1);
+        p.wing->transform().SetLocalPosition({20, 0, 0});
+        f.physics().SyncTransforms();
+        EXPECT_EQ(CastDown(f.physics(), 20, 0).collider, p.wing->Get<BoxCollider>());
+    }
+    // Moved on a sleeping body, which the step leaves asleep: the same after the step.
+    {
+        PhysicsFixture f;
+        RigidBody* crate = f.AddBox({0, 0.5f, 0}, {1, 1, 1}, 10);
+        GameObject* lid = f.scene().Create("Lid", &crate->gameObject());
+        auto* lidBox = lid->Add<BoxCollider>();
+        lidBox->size = {1, 0.1f, 1};
+        lid->transform().SetLocalPosition({0, 0.55f, 0});
+        f.Step(200);
+        ASSERT_TRUE(crate->IsSleeping());
+        lid->transform().SetLocalPosition({6, 0.55f, 0});
+        f.Step(1);
+        EXPECT_TRUE(crate->IsSleeping());
+        EXPECT_EQ(CastDown(f.physics(), 6, 0).collider, lidBox);
+    }
 }
 
 TEST(Colliders, ScaleAndCentreShapeTheCollider) {

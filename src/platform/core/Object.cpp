@@ -5,21 +5,17 @@
 namespace propwash {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
-
 // The table of live objects that weak handles resolve through. It is process-wide
 // so that a handle stays safe to read even after its scene is gone. Single-threaded.
 struct ObjectTable {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is the empty handle
+    std::vector<ObjectSlot> slots{ObjectSlot{}};  // slot 0 is the empty handle
     std::vector<uint32_t> freeSlots;
     std::size_t live = 0;
 };
 
+// Never destroyed: handles may still be read while statics are torn down.
 ObjectTable& Table() {
-    static ObjectTable table;
+    static ObjectTable& table = *new ObjectTable;
     return table;
 }
 
@@ -34,6 +30,8 @@ Object::Object() {
     } else {
         index = uint32_t(t.slots.size());
         t.slots.push_back({});
+        slots_ = t.slots.data();
+        slotCount_ = uint32_t(t.slots.size());
     }
     Slot& s = t.slots[index];
     s.object = this;
@@ -48,13 +46,6 @@ Object::~Object() {
     s.object = nullptr;
     t.freeSlots.push_back(handle_.index);
     t.live--;
-}
-
-Object* Object::Resolve(ObjectHandle h) {
-    ObjectTable& t = Table();
-    if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[h.index];
-    return s.generation == h.generation ? s.object : nullptr;
 }
 
 std::size_t Object::LiveCount() { return Table().live; }

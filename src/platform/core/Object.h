@@ -16,6 +16,14 @@ struct ObjectHandle {
     constexpr bool operator==(const ObjectHandle&) const = default;
 };
 
+class Object;
+
+/// One entry of the table of live objects.
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 0;  ///< bumped each time the slot is reused
+};
+
 class Object {
 public:
     virtual ~Object();
@@ -27,7 +35,11 @@ public:
     virtual const std::string& DisplayName() const = 0;
 
     /// The live object behind a handle, or nullptr if it has been destroyed.
-    static Object* Resolve(ObjectHandle h);
+    static Object* Resolve(ObjectHandle h) {
+        if (h.index == 0 || h.index >= slotCount_) return nullptr;
+        const Slot& s = slots_[h.index];
+        return s.generation == h.generation ? s.object : nullptr;
+    }
     /// Number of live objects in the process (for leak checks in tests).
     static std::size_t LiveCount();
 
@@ -35,6 +47,13 @@ protected:
     Object();
 
 private:
+    using Slot = ObjectSlot;
+    // A view of the table of live objects (kept in Object.cpp) for Resolve to read
+    // inline: constant-initialised, so no guard on the hot path. Re-pointed
+    // whenever the table grows.
+    static inline const Slot* slots_ = nullptr;
+    static inline uint32_t slotCount_ = 0;
+
     ObjectHandle handle_;
 };
 

@@ -124,6 +124,17 @@ void Transform::SetLocalPose(Vec3 p, Quat q) {
 
 Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
+void Transform::GetPositionAndRotation(Vec3& worldPosition, Quat& worldRotation) const {
+    Vec3 p = localPosition_;
+    Quat q = localRotation_;
+    for (const Transform* t = parent_; t; t = t->parent_) {
+        p = t->localPosition_ + t->localRotation_ * Scale(t->localScale_, p);
+        q = t->localRotation_ * q;
+    }
+    worldPosition = p;
+    worldRotation = q;
+}
+
 Quat Transform::rotation() const {
     Quat q = localRotation_;
     for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
@@ -149,8 +160,10 @@ void Transform::SetPose(Vec3 worldPosition, Quat worldRotation) {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p = localPosition_ + localRotation_ * Scale(localScale_, local);
-    return parent_ ? parent_->TransformPoint(p) : p;
+    Vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        p = t->localPosition_ + t->localRotation_ * Scale(t->localScale_, p);
+    return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
@@ -159,8 +172,9 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 }
 
 Vec3 Transform::TransformVector(Vec3 local) const {
-    Vec3 v = localRotation_ * Scale(localScale_, local);
-    return parent_ ? parent_->TransformVector(v) : v;
+    Vec3 v = local;
+    for (const Transform* t = this; t; t = t->parent_) v = t->localRotation_ * Scale(t->localScale_, v);
+    return v;
 }
 
 Vec3 Transform::InverseTransformVector(Vec3 world) const {

@@ -46,6 +46,8 @@ public:
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     /// World scale, ignoring the skew that rotated non-uniform scales would make.
     Vec3 lossyScale() const;
+    /// position() and rotation() in one walk up the parents (the same values to the bit).
+    void GetPositionAndRotation(Vec3& worldPosition, Quat& worldRotation) const;
     void SetPosition(Vec3 world);
     void SetRotation(Quat world);
     void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }

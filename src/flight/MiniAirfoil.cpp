@@ -36,8 +36,10 @@ void MiniAirfoil::CalculateAerofoilStructure() {
     const GameObject* shape = tr.get();
     if (!shape) return;
     const Transform& t = shape->transform();
-    const Quat q = t.rotation();
-    const Vec3 p = t.position(), r = q * Vec3::Right(), f = q * Vec3::Forward(), s = t.localScale();
+    Vec3 p;
+    Quat q;
+    t.GetPositionAndRotation(p, q);
+    const Vec3 r = q * Vec3::Right(), f = q * Vec3::Forward(), s = t.localScale();
     rootLiftPos = p - r * (s.x * 0.5f);
     tipLiftPos = rootLiftPos + r * s.x;
     mainQuad.leadingBot = rootLiftPos + f * (s.z * 0.25f);

@@ -84,8 +84,9 @@ void Stabilizer::OnStep() {
             __builtin_prefetch(&cs->sinControlAngle);
         }
         const Transform& shape = shapeObject->transform();
-        const Quat q = shape.rotation();
-        const Vec3 p = shape.position();
+        Vec3 p;
+        Quat q;
+        shape.GetPositionAndRotation(p, q);
         const Vec3 right = q * Vec3::Right(), forward = q * Vec3::Forward();
         // Spanwise flow removed first, so the angle does not flip as the sideslip crosses 0.
         const Aerodynamics::Airflow flow(Mathv::ProjectOnPlane(body->GetPointVelocity(p), right));

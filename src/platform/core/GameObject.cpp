@@ -37,6 +37,11 @@ void GameObject::OnHierarchyActiveMaybeChanged(bool wasActive) {
     scene_->RunCreation(*this);
 }
 
+void GameObject::CountPhysicsCollider(int delta) {
+    physicsColliders_ += delta;
+    for (Transform* t = &transform_; t; t = t->parent()) t->gameObject().physicsCollidersBelow_ += delta;
+}
+
 Component* GameObject::AddComponent(std::unique_ptr<Component> component, bool runLifecycle) {
     if (!component) return nullptr;
     Component* c = component.get();

@@ -114,6 +114,8 @@ private:
     /// Recomputes the cached activity of this subtree and runs OnEnable/OnDisable.
     void OnHierarchyActiveMaybeChanged(bool wasActive);
     void RefreshActivity();
+    /// The physics world took (`delta` 1) or let go of (-1) a collider on this object.
+    void CountPhysicsCollider(int delta);
 
     Scene* scene_;
     std::string name_;
@@ -124,6 +126,9 @@ private:
     bool destroying_ = false;
     std::size_t slot_ = 0;      ///< index in the scene's object list
     int physicsColliders_ = 0;  ///< colliders on this object that the physics world holds
+    /// Colliders the physics world holds on this object and all below it: the world's walks
+    /// over moved objects skip a subtree with none (a bullet and its trail).
+    int physicsCollidersBelow_ = 0;
     Transform transform_{this};
     std::vector<std::unique_ptr<Component>> components_;
 };

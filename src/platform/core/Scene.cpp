@@ -401,6 +401,9 @@ void Scene::CheckConsistency() const {
         }
         bool active = o->activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
         if (active != o->activeInHierarchy_) fail(o->Path() + " has a stale active-in-hierarchy flag");
+        int below = o->physicsColliders_;
+        for (const Transform* c : o->transform_.children()) below += c->gameObject().physicsCollidersBelow_;
+        if (below != o->physicsCollidersBelow_) fail(o->Path() + " has a stale count of colliders below it");
         for (auto& c : o->components_) {
             if (&c->gameObject() != o) fail(o->Path() + " holds a component of another object");
             if (c->live_ && !o->activeInHierarchy_) fail(o->Path() + " has a live component while inactive");

@@ -27,6 +27,8 @@ int Transform::siblingIndex() const {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
+    if (const int n = owner_->physicsCollidersBelow_)
+        for (Transform* t = parent_; t; t = t->parent_) t->owner_->physicsCollidersBelow_ -= n;
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
     parent_ = nullptr;
@@ -61,6 +63,8 @@ bool Transform::SetParent(Transform* newParent, bool keepWorld) {
     DetachFromParent();
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
+    if (const int n = owner_->physicsCollidersBelow_)
+        for (Transform* t = parent_; t; t = t->parent_) t->owner_->physicsCollidersBelow_ += n;
     if (keepWorld) {
         Vec3 ps = newParent ? newParent->lossyScale() : Vec3::One();
         localScale_ = Scale(ws, SafeInverseScale(ps));

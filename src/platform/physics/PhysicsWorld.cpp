@@ -41,7 +41,12 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
     return true;
 }
 
-btTransform WorldPose(const Transform& t) { return ToBt(t.position(), t.rotation()); }
+btTransform WorldPose(const Transform& t) {
+    Vec3 p;
+    Quat q;
+    t.GetPositionAndRotation(p, q);
+    return ToBt(p, q);
+}
 
 /// The collider object's pose in the body object's frame (rotation and translation, metres).
 btTransform RelativePose(const GameObject& collider, const PhysicsBody& b) {
@@ -74,7 +79,7 @@ PhysicsWorld::Impl::~Impl() {
     for (auto& c : colliders) {
         if (c->object) world.removeCollisionObject(c->object.get());
         c->collider->entry_ = nullptr;
-        c->collider->gameObject().physicsColliders_--;
+        c->collider->gameObject().CountPhysicsCollider(-1);
     }
 }
 
@@ -152,7 +157,7 @@ void PhysicsWorld::Add(Collider& col) {
     c->check = CheckFor(col);
     c->id = im.nextId++;
     col.entry_ = c.get();
-    col.gameObject().physicsColliders_++;
+    col.gameObject().CountPhysicsCollider(1);
     im.Queue(*c);
     im.colliders.push_back(std::move(c));
 }
@@ -164,7 +169,7 @@ void PhysicsWorld::Remove(Collider& col) {
     im.Detach(*c);
     std::erase(im.pendingColliders, c);
     col.entry_ = nullptr;
-    col.gameObject().physicsColliders_--;
+    col.gameObject().CountPhysicsCollider(-1);
     std::erase_if(im.colliders, [c](const std::unique_ptr<PhysicsCollider>& p) { return p.get() == c; });
 }
 
@@ -615,8 +620,10 @@ void PhysicsWorld::Impl::SyncMovedSubtree(Transform& root) {
     while (!movedStack.empty()) {
         Transform* t = movedStack.back();
         movedStack.pop_back();
-        // Most moved objects (bullets, hinges) carry no collider: skip their components.
-        if (GameObject& o = t->gameObject(); o.physicsColliders_ > 0)
+        // Most moved objects (bullets, hinges) carry no collider, nor does anything below them.
+        GameObject& o = t->gameObject();
+        if (o.physicsCollidersBelow_ == 0) continue;
+        if (o.physicsColliders_ > 0)
             for (const auto& component : o.components())
                 if (auto* col = component->asCollider(); col && col->entry_) SyncColliderPose(*col->entry_);
         movedStack.insert(movedStack.end(), t->children().begin(), t->children().end());

@@ -110,6 +110,38 @@ TEST(Colliders, GameCodeMovesReachTheWorldAtTheNextStep) {
     }
 }
 
+// The walk over moved objects passes over subtrees that hold no collider, so an empty object
+// that gains one below it by re-parenting must carry it when it moves.
+TEST(Colliders, AnEmptyObjectMovesWhatWasReparentedBelowIt) {
+    struct Case {
+        const char* what;
+        bool viaHolder;  ///< the collider comes with an empty holder re-parented in its place
+        bool keepWorld;
+    };
+    for (const Case c : {Case{"the collider, keeping its world pose", false, true},
+                         Case{"the collider, keeping its local pose", false, false},
+                         Case{"the collider's empty holder, keeping its world pose", true, true}}) {
+        SCOPED_TRACE(c.what);
+        PhysicsFixture f(PhysicsFixture::Ground::None);
+        GameObject* mount = f.scene().Create("Mount");
+        mount->transform().SetPosition({0, 10, 0});
+        GameObject* holder = f.scene().Create("Holder");
+        GameObject* part = f.scene().Create("Part", holder);
+        part->transform().SetPosition({0, 10, 0});
+        part->Add<BoxCollider>()->size = {1, 1, 1};
+        f.Step(1);
+        EXPECT_EQ(CastDown(f.physics(), 0, 0).gameObject, part);
+
+        (c.viaHolder ? holder : part)->transform().SetParent(&mount->transform(), c.keepWorld);
+        f.Step(1);
+        mount->transform().SetPosition({5, 10, 0});
+        f.Step(1);
+        RaycastHit hit = CastDown(f.physics(), 5, 0);
+        EXPECT_EQ(hit.gameObject, part);
+        EXPECT_NEAR(hit.point.y, c.keepWorld ? 10.5f : 20.5f, 1e-3f);
+    }
+}
+
 TEST(Colliders, RippedPartLeavesTheCompoundAndBecomesItsOwnBody) {
     PhysicsFixture f(PhysicsFixture::Ground::None);
     Plane p = MakePlane(f.scene());

@@ -62,12 +62,13 @@ const ParticleSimulation* NullRenderBackend::Find(ParticlesId id) const {
 
 // ---- lines and trails -------------------------------------------------------------
 
-LineId NullRenderBackend::CreateLine(const LineDesc& desc) { return Insert(lines_, LineEntry{desc, {}}); }
+LineId NullRenderBackend::CreateLine(const LineDesc& desc) { return InsertLine(LineEntry{desc, {}}); }
 
 void NullRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {
     if (LineEntry* l = lines_.Get(id)) {
         if (desc.settings.mode != LineMode::Trail) l->trail.Clear();
         l->desc = desc;
+        WakeIfShownTrail(*l);
     }
 }
 

@@ -85,6 +85,7 @@ struct Battle {
     explicit Battle(bool pilots) {
         Log::SetLevel(LogLevel::Error);
         render.SetDrawCounting(false);  // as `propwash run` renders
+        render.SetOverlaysSeen(false);
         RegisterGameTypes();
         WriteBattleMission(settings);
         const std::string name = "channel";

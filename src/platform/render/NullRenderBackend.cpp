@@ -1,6 +1,7 @@
 #include "platform/render/NullRenderBackend.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -98,14 +99,15 @@ void NullRenderBackend::RenderFrame(float dt) {
     RenderStats f;
     f.frames = frame_.frames + 1;
     if (drawCounting_) CountDraws(f);
+    // Swapped rather than moved, so that both buffers keep their room from frame to frame.
     f.texts = int(texts_.size());
-    lastTexts_ = std::move(texts_);
+    std::swap(lastTexts_, texts_);
     texts_.clear();
     f.tints = int(tints_.size());
-    lastTints_ = std::move(tints_);
+    std::swap(lastTints_, tints_);
     tints_.clear();
     f.rings = int(rings_.size());
-    lastRings_ = std::move(rings_);
+    std::swap(lastRings_, rings_);
     rings_.clear();
     frame_ = f;
 }

@@ -87,6 +87,7 @@ struct Battle {
         const std::string name = "channel";
         bench = std::make_unique<BenchScene>(assets, name);
         bench->render().SetDrawCounting(false);  // as `propwash run` renders
+        bench->render().SetOverlaysSeen(false);
         WriteBattleMission(bench->settings());
         bench->scene().random().Seed(7);
         if (!assets.LoadScene(bench->scene(), name) || GameManager::missionErrors > 0 || Flying() != kAircraft) {

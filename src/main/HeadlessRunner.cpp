@@ -285,9 +285,10 @@ int RunHeadless(const HeadlessOptions& options, Assets& assets) {
     devices.clock = std::make_unique<FixedClock>();
     App app(options.dataFolder, &settings, std::move(devices));
     // Headless: renderers and sounds are kept, nothing is drawn or played. The report holds
-    // no draw counts, so they are not counted.
+    // no draw counts, so they are not counted, and no one sees the screen's overlays.
     NullRenderBackend render;
     render.SetDrawCounting(false);
+    render.SetOverlaysSeen(false);
     NullSoundBackend sound;
     SceneServices services;
     services.render = &render;

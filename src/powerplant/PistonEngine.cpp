@@ -143,7 +143,7 @@ void PistonEngine::OnFrame() {
     if (!operational) return;
     const float dt = scene().time().deltaTime;
     OrvAircraft* a = aircraft.get();
-    FeedingTank();
+    FuelTank* const feeding = FeedingTank();  // nothing below touches the tanks before the burn
     const bool on = Running();
 
     if (!igniting) {
@@ -173,7 +173,7 @@ void PistonEngine::OnFrame() {
         brakePower = power;
         Spin(dt, on, power);
         consumption = 0;
-        if (on) BurnFuel(dt);
+        if (on) BurnFuel(dt, feeding);
     }
 
     UpdateTemperatures(dt);
@@ -202,8 +202,7 @@ void PistonEngine::Spin(float dt, bool on, float power) {
     rps = std::isfinite(next) ? std::max(0.0f, next) : 0.0f;
 }
 
-void PistonEngine::BurnFuel(float dt) {
-    FuelTank* tank = FeedingTank();
+void PistonEngine::BurnFuel(float dt, FuelTank* tank) {
     if (!tank) return;
     consumption = Consumption(*preset, brakePower, rps) / 3600 * dt;
     if (!(consumption > 0)) {
@@ -220,18 +219,19 @@ void PistonEngine::BurnFuel(float dt) {
 }
 
 void PistonEngine::UpdateTemperatures(float dt) {
-    const float kW = Lerp(0.5f, 1, CircuitFill(water, hasWater));
-    const float kO = Lerp(0.5f, 1, CircuitFill(oil, hasOil));
+    const float waterFill = CircuitFill(water, hasWater);
+    const float oilFill = CircuitFill(oil, hasOil);
+    const float kW = Lerp(0.5f, 1, waterFill);
+    const float kO = Lerp(0.5f, 1, oilFill);
     if (boostTime > 0) throttle = std::clamp(throttle, 0.0f, 1.0f);
     const ObjectData* d = data.get();
     const float ambient = d ? d->ambientTemperature : 20.0f;
     const float target =
         engineOn ? temperatureIdle + (temperatureFull - temperatureIdle) * throttle / (kW * kO) : ambient;
     temperature = Thermodynamics::LerpTemperature(temperature, target, dt);
-    waterTemperature = Thermodynamics::CoolantTemperature(preset->waterTemperature, CircuitFill(water, hasWater),
-                                                          temperatureFull, temperature);
-    oilTemperature = Thermodynamics::CoolantTemperature(preset->oilTemperature, CircuitFill(oil, hasOil),
-                                                        temperatureFull, temperature);
+    waterTemperature =
+        Thermodynamics::CoolantTemperature(preset->waterTemperature, waterFill, temperatureFull, temperature);
+    oilTemperature = Thermodynamics::CoolantTemperature(preset->oilTemperature, oilFill, temperatureFull, temperature);
 }
 
 void PistonEngine::Overheat(float dt) {

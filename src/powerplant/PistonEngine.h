@@ -119,7 +119,8 @@ private:
     float CircuitFill(const Ref<LiquidTank>& tank, bool authored) const;
     /// Moves the crankshaft by this frame's power, the propeller's load and friction.
     void Spin(float dt, bool on, float power);
-    void BurnFuel(float dt);
+    /// Draws this frame's fuel from `tank`, the feeding tank (and its twin).
+    void BurnFuel(float dt, FuelTank* tank);
     void UpdateTemperatures(float dt);
     void Overheat(float dt);
     /// Ends a running start sequence and its effect.

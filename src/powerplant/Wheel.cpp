@@ -67,11 +67,12 @@ void Wheel::Rip() {
 
 void Wheel::OnFrame() {
     WheelContact* contact = wheel.get();
-    if (ripped || !contact || !aircraft) return;
+    const OrvAircraft* a = aircraft.get();
+    if (ripped || !contact || !a) return;
     const float dt = scene().time().deltaTime;
     contact->motorTorque = contact->isGrounded() ? motorTorque : 0.0f;
-    if (brake) Braking(*contact, dt);
-    if (steering) Steer(*contact, dt);
+    if (brake) Braking(*a, *contact, dt);
+    if (steering) Steer(*a, *contact, dt);
 
     WheelHit hit;
     if (contact->GetGroundHit(hit) && hit.force > contact->spring) {
@@ -81,8 +82,7 @@ void Wheel::OnFrame() {
     MoveModel(*contact, dt);
 }
 
-void Wheel::Braking(WheelContact& contact, float dt) {
-    const OrvAircraft& a = *aircraft;
+void Wheel::Braking(const OrvAircraft& a, WheelContact& contact, float dt) {
     const float split = splitBraking && a.groundYawing ? -Mathv::SignNoZero(rootPos.x) * a.yawInput : 0.0f;
     float b = std::max(a.brake, split);
     RigidBody* body = rb.get();
@@ -107,8 +107,7 @@ void Wheel::Braking(WheelContact& contact, float dt) {
     }
 }
 
-void Wheel::Steer(WheelContact& contact, float dt) {
-    const OrvAircraft& a = *aircraft;
+void Wheel::Steer(const OrvAircraft& a, WheelContact& contact, float dt) {
     const ObjectData* d = data.get();
     const float speed = d ? d->GroundSpeed() : 0.0f;
     const float fade = maxSteerSpeed > 0 ? std::clamp((maxSteerSpeed - speed) / maxSteerSpeed, 0.0f, 1.0f) : 0.0f;
@@ -118,30 +117,45 @@ void Wheel::Steer(WheelContact& contact, float dt) {
     contact.steerAngle += (target - contact.steerAngle) * t;
 
     Transform* pivot = transform().parent();
-    if (pivot && !contactInPivot)
-        pivot->SetLocalRotation(defaultLocalRot * Quat::AngleAxis(contact.steerAngle, Vec3::Up()));
+    if (!pivot || contactInPivot) return;
+    // Set only when it turns: a pose set anew counts as moved, and the physics then
+    // pushes the colliders below it again.
+    const Quat turned = defaultLocalRot * Quat::AngleAxis(contact.steerAngle, Vec3::Up());
+    if (turned.Normalized() != pivot->localRotation()) pivot->SetLocalRotation(turned);
 }
 
 void Wheel::MoveModel(WheelContact& contact, float dt) {
     if (contactInModel || !(dt > 0)) return;
     Transform& self = transform();
-    Vec3 target;
-    if (contact.isGrounded()) {
-        Quat poseRotation;
-        contact.GetWorldPose(target, poseRotation);
-    } else {
-        const Transform* parent = self.parent();
-        target = parent ? parent->TransformPoint(defaultLocalPos) : defaultLocalPos;
+    // Off the ground the model eases back to its rest place on the leg; once there it stays
+    // put (a retracted or airborne wheel sets no pose a frame: a pose set anew counts as
+    // moved, and the physics then pushes the colliders below it again).
+    const bool grounded = contact.isGrounded();
+    if (grounded || self.localPosition() != defaultLocalPos) {
+        Vec3 target;
+        if (grounded) {
+            Quat poseRotation;
+            contact.GetWorldPose(target, poseRotation);
+        } else {
+            const Transform* parent = self.parent();
+            target = parent ? parent->TransformPoint(defaultLocalPos) : defaultLocalPos;
+        }
+        const Vec3 position = self.position();
+        const Vec3 toTarget = target - position;
+        const float distance = toTarget.Length();
+        const float reach = suspensionSpeed * dt;
+        if (distance > reach)
+            self.SetPosition(position + toTarget * (reach / distance));
+        else if (grounded)
+            self.SetPosition(target);
+        else
+            self.SetLocalPosition(defaultLocalPos);  // at rest exactly, not within a rounding of it
     }
-    const Vec3 position = self.position();
-    const Vec3 toTarget = target - position;
-    const float distance = toTarget.Length();
-    const float reach = suspensionSpeed * dt;
-    self.SetPosition(distance <= reach ? target : position + toTarget * (reach / distance));
 
-    // rpm · 360° / 60 s per second.
+    // rpm · 360° / 60 s per second; a wheel that does not turn keeps its pose.
     const float spin = contact.rpm() * 6 * dt;
-    self.SetLocalRotation(self.localRotation() * Quat::AngleAxis(spin, Vec3::Up()));
+    const Quat turned = self.localRotation() * Quat::AngleAxis(spin, Vec3::Up());
+    if (turned.Normalized() != self.localRotation()) self.SetLocalRotation(turned);
 }
 
 }  // namespace propwash

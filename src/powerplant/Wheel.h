@@ -21,6 +21,7 @@
 namespace propwash {
 
 class Collider;
+class OrvAircraft;
 class ParticleEmitter;
 class WheelContact;
 
@@ -56,8 +57,8 @@ public:
 
 private:
     /// The brake share this frame, the contact's brake torque from it, its pitch effect and the dust.
-    void Braking(WheelContact& contact, float dt);
-    void Steer(WheelContact& contact, float dt);
+    void Braking(const OrvAircraft& a, WheelContact& contact, float dt);
+    void Steer(const OrvAircraft& a, WheelContact& contact, float dt);
     void MoveModel(WheelContact& contact, float dt);
 
     Quat defaultLocalRot;            ///< the pivot's (parent's) local rotation at spawn

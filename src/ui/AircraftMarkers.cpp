@@ -80,7 +80,7 @@ std::vector<AircraftMarkers::Marker> AircraftMarkers::Place(const CameraView& vi
 void AircraftMarkers::OnFrame() {
     RenderBackend* render = scene().services().render;
     const Camera* camera = GameManager::mainCam.get();
-    if (!visible || !render || !camera || &camera->scene() != &scene()) return;
+    if (!visible || !render || !render->overlaysSeen() || !camera || &camera->scene() != &scene()) return;
     // What the g-load takes from the player's sight it takes from the markers too.
     const CrewMember* crew = PlayerCamera::targetCrew.get();
     const float seen = 1 - (crew ? VisionTint::Of(crew->bloodState).a : 0.0f);

@@ -5,7 +5,8 @@
 // on the screen's edge pointing towards it, with its distance beside it. Friends (the
 // player's side) are blue, the player's own squadron green, the others red; without a
 // player aircraft, Ally counts as the player's side. They fade as the g-load greys the
-// player's sight, and are gone when it blacks out.
+// player's sight, and are gone when it blacks out. Where no one sees the screen (a
+// headless run) nothing is laid out.
 //
 // A stand-in drawn with the renderer's screen rings and text, until the flight
 // interface's markers replace it.

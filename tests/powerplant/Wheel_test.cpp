@@ -294,6 +294,40 @@ TEST_F(WheelsTest, ModelSpinsWithTheWheel) {
     EXPECT_TRUE(Near(t.left.wheel->transform().localRotation(), before * Quat::AngleAxis(degrees, Vec3::Up()), 0.05f));
 }
 
+// Off the ground the model eases back to its rest place at the suspension's speed and
+// then rests there exactly; once it also stops turning it sets no pose a frame, while a
+// wheel still spinning free keeps turning.
+TEST_F(WheelsTest, OffTheGroundTheModelEasesBackToRestAndThenHoldsStill) {
+    Trainer t = Build(0, 0.02f);
+    t.aircraft->enginesOn = true;
+    Run(3);
+    t.body().SetVelocity({0, 0, 5});
+    Run(0.5f);
+    Transform& model = t.left.wheel->transform();
+    const Vec3 rest{0, -0.4f, 0};
+    const float risen = model.localPosition().y - rest.y;
+    ASSERT_GT(risen, 0.04f) << "rolling on the compressed suspension";
+
+    t.body().useGravity = false;
+    t.root->transform().SetPosition(t.root->transform().position() + Vec3{0, 30, 0});
+    t.aircraft->brake = 1;  // stops the main wheels; the nose wheel has no brake
+    Run(1);
+    ASSERT_FALSE(t.left.contact->isGrounded());
+    EXPECT_NEAR(model.localPosition().y - rest.y, risen - Wheel::suspensionSpeed * 1, 0.002f);
+    Run(risen / Wheel::suspensionSpeed);
+    EXPECT_EQ(model.localPosition(), rest);
+    ASSERT_EQ(t.left.contact->rpm(), 0) << "braked to a stop";
+    ASSERT_GT(t.nose.contact->rpm(), 100) << "spinning free";
+
+    const uint32_t still = model.poseVersion();
+    Transform& nose = t.nose.wheel->transform();
+    const Quat before = nose.localRotation();
+    Run(0.1f);
+    EXPECT_EQ(model.poseVersion(), still) << "at rest and not turning: no pose set";
+    EXPECT_NE(nose.localRotation(), before) << "the free wheel keeps turning";
+    EXPECT_EQ(nose.localPosition(), rest);
+}
+
 TEST_F(WheelsTest, HardTouchdownRipsTheWheels) {
     struct Case {
         float sinkRate;  // m/s

@@ -232,6 +232,13 @@ TEST_F(Markers, AFrameDrawsRingsArrowsAndDistances) {
     Frame();
     EXPECT_TRUE(render.lastRings().empty());
     EXPECT_TRUE(render.lastTexts().empty());
+
+    // Nor where no one sees the screen.
+    markers->visible = true;
+    render.SetOverlaysSeen(false);
+    Frame();
+    EXPECT_TRUE(render.lastRings().empty());
+    EXPECT_TRUE(render.lastTexts().empty());
 }
 
 }  // namespace

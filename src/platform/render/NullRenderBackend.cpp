@@ -1,6 +1,7 @@
 #include "platform/render/NullRenderBackend.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -62,12 +63,13 @@ const ParticleSimulation* NullRenderBackend::Find(ParticlesId id) const {
 
 // ---- lines and trails -------------------------------------------------------------
 
-LineId NullRenderBackend::CreateLine(const LineDesc& desc) { return Insert(lines_, LineEntry{desc, {}}); }
+LineId NullRenderBackend::CreateLine(const LineDesc& desc) { return InsertLine(LineEntry{desc, {}}); }
 
 void NullRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {
     if (LineEntry* l = lines_.Get(id)) {
         if (desc.settings.mode != LineMode::Trail) l->trail.Clear();
         l->desc = desc;
+        WakeIfShownTrail(*l);
     }
 }
 
@@ -97,14 +99,15 @@ void NullRenderBackend::RenderFrame(float dt) {
     RenderStats f;
     f.frames = frame_.frames + 1;
     if (drawCounting_) CountDraws(f);
+    // Swapped rather than moved, so that both buffers keep their room from frame to frame.
     f.texts = int(texts_.size());
-    lastTexts_ = std::move(texts_);
+    std::swap(lastTexts_, texts_);
     texts_.clear();
     f.tints = int(tints_.size());
-    lastTints_ = std::move(tints_);
+    std::swap(lastTints_, tints_);
     tints_.clear();
     f.rings = int(rings_.size());
-    lastRings_ = std::move(rings_);
+    std::swap(lastRings_, rings_);
     rings_.clear();
     frame_ = f;
 }

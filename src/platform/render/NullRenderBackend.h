@@ -52,6 +52,9 @@ public:
     /// every instance; a run that never reads those counts turns it off, and they then
     /// stay at zero (the rest of the stats are kept as usual). On by default.
     void SetDrawCounting(bool on) { drawCounting_ = on; }
+    /// A run whose screen nobody sees says so here (see overlaysSeen); on by default.
+    void SetOverlaysSeen(bool seen) { overlaysSeen_ = seen; }
+    bool overlaysSeen() const override { return overlaysSeen_; }
     bool Capture(const std::string& path, int width = 0, int height = 0) override;
 
     /// What the backend holds for an instance, or nullptr (for tests and tools).
@@ -70,6 +73,7 @@ private:
     int width_;
     int height_;
     bool drawCounting_ = true;
+    bool overlaysSeen_ = true;
     EnvironmentSettings environment_;
     std::vector<ScreenText> texts_;      ///< queued for the next frame
     std::vector<ScreenText> lastTexts_;  ///< drawn in the last frame

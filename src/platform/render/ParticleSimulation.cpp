@@ -64,7 +64,8 @@ void ParticleSimulation::Advance(float dt, const Mat4& emitterToWorld) {
     // Age and move what is alive.
     float life = Life(settings_);
     Vec3 gravity{0, -kGravity * settings_.gravityModifier, 0};
-    if (!settings_.worldSpace) gravity = emitterToWorld.Inverse().TransformVector(gravity);
+    if (!settings_.worldSpace && settings_.gravityModifier != 0 && !particles_.empty())
+        gravity = emitterToWorld.Inverse().TransformVector(gravity);
     std::erase_if(particles_, [&](Particle& p) {
         p.age += dt;
         if (p.age >= life) return true;
@@ -93,20 +94,23 @@ void ParticleSimulation::Advance(float dt, const Mat4& emitterToWorld) {
         Emit(n, emitterToWorld);
         // Particles born during the step are spread back along the emitter's path since the
         // last one, each as old as its share of the step: a fast emitter (a burning aircraft)
-        // leaves a continuous trail instead of one clump a frame.
-        const Vec3 here = emitterToWorld.TransformPoint({});
-        const std::size_t born = particles_.size() - first;
-        if (settings_.worldSpace && hasLastPosition_ && born > 0) {
-            const Vec3 back = lastPosition_ - here;
-            for (std::size_t i = 0; i < born; ++i) {
-                const float behind = 1 - float(i + 1) / float(born);  // 0 for the newest
-                Particle& q = particles_[first + i];
-                q.position += back * behind;
-                q.age = dt * behind;
+        // leaves a continuous trail instead of one clump a frame. Particles kept in the
+        // emitter's frame move with it and have no path.
+        if (settings_.worldSpace) {
+            const Vec3 here = emitterToWorld.TransformPoint({});
+            const std::size_t born = particles_.size() - first;
+            if (hasLastPosition_ && born > 0) {
+                const Vec3 back = lastPosition_ - here;
+                for (std::size_t i = 0; i < born; ++i) {
+                    const float behind = 1 - float(i + 1) / float(born);  // 0 for the newest
+                    Particle& q = particles_[first + i];
+                    q.position += back * behind;
+                    q.age = dt * behind;
+                }
             }
+            lastPosition_ = here;
         }
-        lastPosition_ = here;
-        hasLastPosition_ = true;
+        hasLastPosition_ = settings_.worldSpace;
     } else {
         hasLastPosition_ = false;
     }

@@ -39,6 +39,12 @@ public:
     int count() const { return int(particles_.size()); }
     /// Nothing alive and nothing to emit: advancing it needs no emitter pose.
     bool idle() const { return !emitting_ && particles_.empty(); }
+    /// Whether the next Advance reads its emitter pose: in the world's frame to place what it
+    /// emits and follow the emitter's path, in the emitter's own frame only to turn gravity
+    /// into it for live particles. Otherwise any pose gives the same result.
+    bool needsPose() const {
+        return settings_.worldSpace ? emitting_ : !particles_.empty() && settings_.gravityModifier != 0;
+    }
     const std::vector<Particle>& particles() const { return particles_; }
     const ParticleSettings& settings() const { return settings_; }
     /// s into the current cycle.
@@ -61,7 +67,7 @@ private:
     float time_ = 0;                ///< s into the cycle
     float emitDebt_ = 0;            ///< particles owed to the emission rate, below one
     Vec3 lastPosition_;             ///< m, world: where the emitter was at the last step's emission
-    bool hasLastPosition_ = false;  ///< emitted last step (the path to spread over is known)
+    bool hasLastPosition_ = false;  ///< emitted in the world's frame last step (the path to spread over is known)
     std::vector<Particle> particles_;
 };
 

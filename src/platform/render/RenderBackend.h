@@ -342,6 +342,10 @@ public:
     /// screen text. One with a non-finite number or no opacity is dropped. Call it every
     /// frame it should show.
     virtual void DrawScreenRing(const ScreenRing& ring) = 0;
+    /// Whether the screen's texts, tints and rings reach anyone's eyes: false where they
+    /// are only thrown away (a headless run), so that what exists only to lay them out can
+    /// skip the work. They are still accepted either way.
+    virtual bool overlaysSeen() const { return true; }
 
     /// Advances particles and trails by `dt` s of game time (0 while paused), then draws
     /// the frame: shadow maps, then every enabled camera, lowest depth first.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
@@ -31,10 +32,12 @@ struct RendererEntry {
 struct ParticlesEntry {
     ParticleDesc desc;
     ParticleSimulation sim;
+    int awakeSlot = -1;  ///< index in its table's awake list, or -1
 };
 struct LineEntry {
     LineDesc desc;
     TrailSimulation trail;
+    int awakeSlot = -1;  ///< index in its table's awake list, or -1
 };
 
 /// The live instances of one kind, by id, in id (creation) order.
@@ -63,11 +66,31 @@ public:
     void Remove(Id id, Release&& release) {
         if (Entry* e = Get(id)) {
             release(*e);
+            if constexpr (kCanWake) Sleep(*e);
             entries_.erase(id.value);
         }
     }
     void Remove(Id id) {
         Remove(id, [](Entry&) {});
+    }
+
+    /// Puts the entry on the awake list: the entries that have work to do every frame (a
+    /// particle system that is not idle, a shown trail), so that a frame walks only those.
+    /// An entry is listed once; removing it takes it off.
+    void Wake(Entry& e) requires kCanWake {
+        if (e.awakeSlot >= 0) return;
+        e.awakeSlot = int(awake_.size());
+        awake_.push_back(&e);
+    }
+    /// Calls `work` on every awake entry, in no set order; an entry for which it returns
+    /// false leaves the list. `work` must not add or remove entries.
+    template <class Work>
+    void ForEachAwake(Work&& work) requires kCanWake {
+        for (std::size_t i = 0; i < awake_.size();)
+            if (Entry& e = *awake_[i]; work(e))
+                ++i;
+            else
+                Sleep(e);  // the last entry moves into slot i and is visited next
     }
 
     int size() const { return int(entries_.size()); }
@@ -77,21 +100,38 @@ public:
     auto end() const { return entries_.end(); }
 
 private:
+    static constexpr bool kCanWake = requires(Entry & e) { e.awakeSlot; };
+    void Sleep(Entry& e) {
+        if (e.awakeSlot < 0) return;
+        Entry* last = awake_.back();
+        awake_[std::size_t(e.awakeSlot)] = last;
+        last->awakeSlot = e.awakeSlot;
+        awake_.pop_back();
+        e.awakeSlot = -1;
+    }
+
     const char* what_;
     std::map<uint32_t, Entry> entries_;
+    std::vector<Entry*> awake_;  ///< entries with work every frame; std::map keeps their addresses
 };
 
 template <class Renderer, class Particles, class Line>
 class RetainedRenderBackend : public RenderBackend {
 public:
     void PlayParticles(ParticlesId id) override {
-        if (Particles* p = particles_.Get(id)) p->sim.Play();
+        if (Particles* p = particles_.Get(id)) {
+            p->sim.Play();
+            particles_.Wake(*p);
+        }
     }
     void StopParticles(ParticlesId id, bool clear = false) override {
         if (Particles* p = particles_.Get(id)) p->sim.Stop(clear);
     }
     void EmitParticles(ParticlesId id, int count) override {
-        if (Particles* p = particles_.Get(id)) p->sim.Emit(count, InstanceToWorld(p->desc));
+        if (Particles* p = particles_.Get(id)) {
+            p->sim.Emit(count, InstanceToWorld(p->desc));
+            particles_.Wake(*p);
+        }
     }
     bool IsPlaying(ParticlesId id) const override {
         const Particles* p = particles_.Find(id);
@@ -122,7 +162,10 @@ public:
         l->desc.points[std::size_t(index)] = point;
     }
     void SetLineVisible(LineId id, bool visible) override {
-        if (Line* l = lines_.Get(id)) l->desc.visible = visible;
+        if (Line* l = lines_.Get(id)) {
+            l->desc.visible = visible;
+            WakeIfShownTrail(*l);
+        }
     }
 
     LightId CreateLight(const LightDesc& desc) override { return Insert(lights_, desc); }
@@ -176,15 +219,34 @@ protected:
         return id;
     }
 
+    /// Stores a new line under a new id (a shown trail joins the awake list).
+    LineId InsertLine(Line line) {
+        const LineId id{NextId()};
+        WakeIfShownTrail(lines_.Add(id, std::move(line)));
+        return id;
+    }
+    /// A line created or given a new description: a shown trail joins the awake list.
+    void WakeIfShownTrail(Line& l) {
+        if (l.desc.settings.mode == LineMode::Trail && l.desc.visible) lines_.Wake(l);
+    }
+
     /// Advances every particle system and shown trail by `dt` s of game time; a negative
-    /// or non-finite `dt` counts as 0.
+    /// or non-finite `dt` counts as 0. Only the awake ones are walked: an idle system
+    /// stays idle until it is played or emits, and a line is a trail to advance only
+    /// while it is one and shown.
     void AdvanceEffects(float dt) {
         if (!std::isfinite(dt) || dt < 0) dt = 0;
-        // Most systems wait idle for their moment (a hit, a fire): skip composing their pose.
-        for (auto& [id, p] : particles_) p.sim.Advance(dt, p.sim.idle() ? Mat4::Identity() : InstanceToWorld(p.desc));
-        for (auto& [id, l] : lines_)
-            if (l.desc.settings.mode == LineMode::Trail && l.desc.visible)
-                l.trail.Advance(dt, InstanceToWorld(l.desc).TransformPoint({}), l.desc.settings);
+        particles_.ForEachAwake([&](Particles& p) {
+            // Most awake systems are muzzle flashes waiting in their own frame with nothing
+            // alive: skip composing a pose they would not read.
+            p.sim.Advance(dt, p.sim.needsPose() ? InstanceToWorld(p.desc) : Mat4::Identity());
+            return !(dt > 0 && p.sim.idle());
+        });
+        lines_.ForEachAwake([&](Line& l) {
+            if (l.desc.settings.mode != LineMode::Trail || !l.desc.visible) return false;
+            l.trail.Advance(dt, InstanceToWorld(l.desc).TransformPoint({}), l.desc.settings);
+            return true;
+        });
     }
 
     RenderStats frame_;  ///< counters of the last frame drawn

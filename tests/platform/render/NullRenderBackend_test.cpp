@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -303,6 +304,135 @@ TEST(ParticleSimulationTest, AMovingEmitterLeavesItsParticlesAlongItsPath) {
     sim.Play();
     sim.Advance(0.02f, Mat4::TRS({50, 0, 0}, Quat::Identity()));
     for (const auto& p : sim.particles()) EXPECT_NEAR(p.position.x, 50, 1e-4f);
+}
+
+// The backend composes an emitter's pose only when the system says it reads it, so a
+// system given the identity whenever it needs no pose must live exactly as one given its
+// real, moving and turning pose every step.
+TEST(ParticleSimulationTest, APoseItDoesNotNeedChangesNothing) {
+    struct Case {
+        const char* name;
+        bool worldSpace;
+        float gravityModifier;
+        float emissionRate;  ///< per second while playing; 0 for bursts only
+    };
+    const Case cases[] = {
+        {"smoke in the world", true, 0.5f, 200},
+        {"sparks in the emitter's frame, falling", false, 1, 200},
+        {"muzzle flash: bursts in the emitter's frame", false, 0, 0},
+        {"bursts in the world", true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSettings settings;
+        settings.worldSpace = c.worldSpace;
+        settings.gravityModifier = c.gravityModifier;
+        settings.emissionRate = c.emissionRate;
+        settings.lifetime = 0.3f;
+        settings.duration = 0.5f;
+        ParticleSimulation posed(11), lazy(11);
+        posed.Configure(settings, nullptr);
+        lazy.Configure(settings, nullptr);
+        posed.Play();
+        lazy.Play();
+        for (int step = 0; step < 60; ++step) {
+            const float t = 0.02f * float(step);
+            const Mat4 pose = Mat4::TRS({100 * t, 5, -30 * t}, Quat::Euler({20 * t, 90 * t, 45}));
+            if (step % 7 == 3) {  // a shot: the backend gives a burst its real pose
+                posed.Emit(2, pose);
+                lazy.Emit(2, pose);
+            }
+            if (step == 40) {
+                posed.Stop(false);
+                lazy.Stop(false);
+            }
+            posed.Advance(0.02f, pose);
+            lazy.Advance(0.02f, lazy.needsPose() ? pose : Mat4::Identity());
+            ASSERT_EQ(posed.count(), lazy.count()) << "step " << step;
+            ASSERT_EQ(posed.isPlaying(), lazy.isPlaying()) << "step " << step;
+            ASSERT_EQ(posed.cycleTime(), lazy.cycleTime()) << "step " << step;
+            for (std::size_t i = 0; i < posed.particles().size(); ++i) {
+                const auto& a = posed.particles()[i];
+                const auto& b = lazy.particles()[i];
+                ASSERT_EQ(a.position, b.position) << "step " << step << ", particle " << i;
+                ASSERT_EQ(a.velocity, b.velocity) << "step " << step << ", particle " << i;
+                ASSERT_EQ(a.age, b.age) << "step " << step << ", particle " << i;
+            }
+        }
+        EXPECT_FALSE(lazy.isPlaying()) << "stopped, and its particles have died out";
+    }
+}
+
+// A frame advances only the systems with something to do: one that died out must come
+// back when it is played or fed again, and dropping one from the middle of the playing
+// ones must leave the rest running.
+TEST(NullRenderBackendTest, EffectsThatDiedOutComeBackAndTheRestRunOn) {
+    RenderScene rs;
+    ParticleSettings s;
+    s.loop = true;
+    s.lifetime = 0.2f;
+    s.emissionRate = 100;
+    std::vector<ParticleEmitter*> fx;
+    for (const char* name : {"Left", "Middle", "Right"}) {
+        fx.push_back(rs.scene.Create(name)->Add<ParticleEmitter>());
+        fx.back()->SetSettings(s);
+        fx.back()->Play();
+    }
+    for (int i = 0; i < 20; ++i) rs.Frame();
+    fx[0]->SetEnabled(false);  // its system is destroyed
+    fx[1]->Stop();
+    for (int i = 0; i < 20; ++i) rs.Frame();
+    EXPECT_EQ(fx[1]->particleCount(), 0) << "stopped: its particles died out";
+    EXPECT_FALSE(fx[1]->isPlaying());
+    EXPECT_NEAR(fx[2]->particleCount(), 20, 2) << "still emitting: 100/s living 0.2 s";
+
+    fx[1]->Emit(5);
+    rs.Frame();
+    EXPECT_EQ(fx[1]->particleCount(), 5);
+    for (int i = 0; i < 10; ++i) rs.Frame();
+    EXPECT_EQ(fx[1]->particleCount(), 0) << "a burst on a stopped system ages and dies";
+    fx[1]->Play();
+    for (int i = 0; i < 10; ++i) rs.Frame();
+    EXPECT_TRUE(fx[1]->isPlaying());
+    EXPECT_NEAR(fx[1]->particleCount(), 20, 2) << "played again, it emits again";
+    EXPECT_NEAR(fx[2]->particleCount(), 20, 2);
+}
+
+// A trail lays points only while it is one and shown: a line turned into a trail starts
+// laying them, and a trail turned back into a line stops.
+TEST(NullRenderBackendTest, ALineTurnedIntoATrailLaysPointsAndBackStops) {
+    RenderScene rs;
+    GameObject* piece = rs.scene.Create("Piece");
+    auto* line = piece->Add<LineEffect>();
+    line->SetPoints({{0, 0, 0}, {0, 0, 1}});
+    auto fly = [&](float from) {
+        for (int i = 0; i < 10; ++i) {
+            piece->transform().SetPosition({from + 0.5f * float(i), 0, 0});
+            rs.Frame(0.01f);
+        }
+    };
+    fly(0);
+    EXPECT_EQ(rs.backend.FindTrail(line->lineId()), nullptr);
+    LineSettings s = line->settings();
+    s.mode = LineMode::Trail;
+    s.time = 10;
+    line->SetSettings(s);
+    fly(10);
+    const TrailSimulation* t = rs.backend.FindTrail(line->lineId());
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->points().size(), 10u);
+    EXPECT_NEAR(t->points().front().position.x, 10, 1e-4f);
+
+    s.mode = LineMode::Line;
+    line->SetSettings(s);
+    fly(20);
+    s.mode = LineMode::Trail;
+    line->SetSettings(s);
+    rs.Frame(0.01f);
+    t = rs.backend.FindTrail(line->lineId());
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->points().size(), 1u) << "nothing laid while it was a line";
+    EXPECT_NEAR(t->points().front().position.x, 24.5f, 1e-4f);
 }
 
 TEST(NullRenderBackendTest, StoppingAnEffectLetsItsParticlesFinishUnlessCleared) {

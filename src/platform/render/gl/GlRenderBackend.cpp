@@ -368,7 +368,7 @@ void GlRenderBackend::DestroyParticles(ParticlesId id) {
 // ---- lines and trails -------------------------------------------------------------
 
 LineId GlRenderBackend::CreateLine(const LineDesc& desc) {
-    return Insert(lines_, Line{{desc, {}}, MakeSurface(desc.material, nullptr, DrawKind::Line)});
+    return InsertLine(Line{{desc, {}}, MakeSurface(desc.material, nullptr, DrawKind::Line)});
 }
 
 void GlRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {
@@ -379,6 +379,7 @@ void GlRenderBackend::UpdateLine(LineId id, const LineDesc& desc) {
     if (desc.settings.mode != LineMode::Trail) l->trail.Clear();
     l->desc = desc;
     l->surface = surface;
+    WakeIfShownTrail(*l);
 }
 
 void GlRenderBackend::DestroyLine(LineId id) {

@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 
 # Folder, then the main/ headers it may include.
 declare -A allowed_main=(
-  # Registering every component type, and drawing a mission in a window.
-  [benchmarks]="main/GameTypes.h main/GameWindow.h"
+  # Registering every component type, drawing a mission in a window, and the headless bench scene.
+  [benchmarks]="main/GameTypes.h main/GameWindow.h main/BenchScene.h"
   # Content set up as the game does, and a mission flown as `propwash run` flies it.
   [fuzzers]="main/GameTypes.h main/ContentRoot.h main/MissionFile.h main/MissionScene.h main/HeadlessRunner.h"
 )

@@ -43,6 +43,10 @@ struct LineEntry {
 /// The live instances of one kind, by id, in id (creation) order.
 template <class Id, class Entry>
 class InstanceTable {
+    /// Entries that carry a slot in the awake list can be woken. Declared first, where the
+    /// member functions' constraints can see it.
+    static constexpr bool kCanWake = requires(Entry & e) { e.awakeSlot; };
+
 public:
     /// `what` names the kind in warnings ("no particle system with id 7").
     explicit InstanceTable(const char* what) : what_(what) {}
@@ -100,7 +104,6 @@ public:
     auto end() const { return entries_.end(); }
 
 private:
-    static constexpr bool kCanWake = requires(Entry & e) { e.awakeSlot; };
     void Sleep(Entry& e) {
         if (e.awakeSlot < 0) return;
         Entry* last = awake_.back();

@@ -152,7 +152,7 @@ void GunnerSeat::ComputerControl(Turret& t) {
         const bool allowed = !own || own->gunnersFire;
         if (t.selfDamaging || !allowed) {
             if (t.firing) t.SetGuns(false);
-        } else if (aimError < tolerance && t.salvoeCounter < -salvoePause) {
+        } else if (aimError < tolerance && gd.distance <= fireRange && t.salvoeCounter < -salvoePause) {
             t.Salvoe(SalvoeBase(gd.distance) * scene().random().Range(0.6f, 1.5f));
         }
     } else if (own && !own->gunnersFire && t.firing) {

@@ -32,7 +32,10 @@ class Turret;
 class GunnerSeat final : public CrewSeat {
     PROPWASH_COMPONENT(GunnerSeat)
 public:
-    static constexpr float maxRange = 700;          ///< m, the range at which salvos are shortest
+    static constexpr float maxRange = 700;  ///< m, the range at which salvos are shortest
+    /// m, beyond which the computer gunner tracks its target but opens no salvo: a flexible
+    /// gun's rounds have slowed and spread too far to hit a fighter there.
+    static constexpr float fireRange = 1000;
     static constexpr float sprayTargetCycle = 4;    ///< s, period of the aim's sweep across the target
     static constexpr float shotSpeed = 650;         ///< m/s, round speed the lead is computed for
     static constexpr float targetSearchPeriod = 2;  ///< s between target searches

@@ -170,7 +170,7 @@ TEST_F(GunnerSeatTest, ComputerGunnerLeadsOnTheRelativeVelocity) {
 // holds fire while its aircraft's gunners are told not to fire, while dead, and a main gun
 // stands down while the player flies the aircraft.
 TEST_F(GunnerSeatTest, ComputerGunnerFiresSalvosOnlyWhenAllowed) {
-    enum class Why { Fires, GunnersOff, Dead, MainGunPlayerFlies };
+    enum class Why { Fires, GunnersOff, Dead, MainGunPlayerFlies, OutOfRange };
     struct Case {
         const char* name;
         Why why;
@@ -178,11 +178,12 @@ TEST_F(GunnerSeatTest, ComputerGunnerFiresSalvosOnlyWhenAllowed) {
     const Case cases[] = {{"free to fire", Why::Fires},
                           {"gunners told not to fire", Why::GunnersOff},
                           {"dead gunner", Why::Dead},
-                          {"main gun while the player flies", Why::MainGunPlayerFlies}};
+                          {"main gun while the player flies", Why::MainGunPlayerFlies},
+                          {"target beyond the firing range", Why::OutOfRange}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bomber b = MakeBomber();
-        Enemy({0, 500, -303});
+        Enemy({0, 500, c.why == Why::OutOfRange ? -1203.0f : -303.0f});
         if (c.why == Why::GunnersOff) b.rig.aircraft->gunnersFire = false;
         if (c.why == Why::Dead) b.gunner->Rip();
         if (c.why == Why::MainGunPlayerFlies) {
@@ -214,6 +215,9 @@ TEST_F(GunnerSeatTest, ComputerGunnerFiresSalvosOnlyWhenAllowed) {
         }
         if (c.why == Why::MainGunPlayerFlies) {
             EXPECT_FALSE(b.turret->aiming);
+        }
+        if (c.why == Why::OutOfRange) {
+            EXPECT_TRUE(b.turret->aiming) << "it tracks the target it may not fire at yet";
         }
         PlayerCamera::TakeControl(nullptr);
         ResetRegistries();
